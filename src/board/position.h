@@ -1,0 +1,205 @@
+// The board of one search thread or one command, with the chain of per-move state records
+// that lets moves be taken back without recomputation.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <iosfwd>
+#include <string>
+
+#include "board/bitboard.h"
+#include "board/types.h"
+
+// Mirrors the "Use NNUE" option. When set, making a move records the changed pieces for the
+// incremental network update.
+extern bool useNetwork;
+
+// Per piece and square, the placement score whose sum the position keeps incrementally. The
+// evaluation fills it at start-up, before any position is set up.
+extern Score PieceSquareTable[PieceCount][SquareCount];
+
+constexpr int AccumulatorSize = 256;
+
+enum AccumulatorState : int { NotComputed = 0, Computed = 1, NeedsRefresh = 2 };
+
+struct alignas(64) Accumulator {
+    alignas(64) std::int16_t values[ColorCount][AccumulatorSize];
+    AccumulatorState state[ColorCount];
+};
+
+struct ChangedPieces {
+    int count;
+    Piece piece[3];
+    Square from[3];
+    Square to[3];
+};
+
+// Whatever owns a position for a search: its node counter, read by other threads for reports,
+// and its material cache, warmed as soon as a capture changes the material key.
+struct PositionOwner {
+    std::atomic<std::uint64_t> nodes{0};
+    const char* materialCacheBase = nullptr;  // entry i lives at base + i * materialEntrySize
+    std::size_t materialEntrySize = 0;
+};
+
+// Entries in every owner's material cache; the key's low bits pick the entry.
+constexpr std::size_t MaterialCacheEntries = 8192;
+
+struct alignas(64) PositionState {
+    // Copied forward by makeMove.
+    Key pawnKey;
+    Key materialKey;
+    Value nonPawnMaterial[ColorCount];
+    int castlingRights;
+    int halfmoveClock;
+    int pliesSinceNull;
+    Square enPassantSquare;
+
+    // Recomputed by every move; copied forward by makeNullMove up to repetitionDistance.
+    Key positionKey;
+    Bitboard checkers;
+    Piece capturedPiece;
+    PositionState* previous;
+    Bitboard kingBlockers[ColorCount];
+    Bitboard pinningPieces[ColorCount];
+    Bitboard checkingSquares[PieceTypeCount];
+    int repetitionDistance;
+
+    Accumulator accumulator;
+    ChangedPieces changedPieces;
+};
+
+// The game history behind a position: elements never move once appended, because each state
+// points to its predecessor and the position to its current state.
+using PositionStateList = std::deque<PositionState>;
+using PositionStateListPtr = std::unique_ptr<PositionStateList>;
+
+struct ZobristTable {
+    Key piece[PieceCount][SquareCount];
+    Key enPassant[FileCount];
+    Key castling[CastlingRightCount];
+    Key side;
+    Key noPawns;
+};
+
+extern ZobristTable ZobristKeys;
+extern Key CuckooKeys[8192];
+extern Move CuckooMoves[8192];
+
+inline int cuckooH1(Key k) { return int(k & 0x1FFF); }
+inline int cuckooH2(Key k) { return int((k >> 16) & 0x1FFF); }
+
+void initZobrist();
+
+class Position {
+public:
+    Position() = default;
+    Position(const Position&) = delete;
+    Position& operator=(const Position&) = delete;
+
+    // Set-up and output.
+    Position& setFromFen(const std::string& fen, bool chess960, PositionState* st, PositionOwner* owner);
+    Position& setFromEndgameCode(const std::string& code, Color c, PositionState* st);
+    std::string toFen() const;
+    void mirrorColours();
+
+    // Moves.
+    void makeMove(Move m, PositionState& newState, bool givesCheck);
+    void makeMove(Move m, PositionState& newState);
+    void unmakeMove(Move m);
+    void makeNullMove(PositionState& newState);
+    void unmakeNullMove();
+
+    // Piece primitives.
+    void putPiece(Piece pc, Square s);
+    void removePiece(Square s);
+    void movePiece(Square from, Square to);
+
+    // Board contents.
+    Piece pieceOn(Square s) const { return squares[s]; }
+    bool isEmpty(Square s) const { return squares[s] == NoPiece; }
+    Piece movedPiece(Move m) const { return squares[fromSquare(m)]; }
+    Bitboard pieces() const { return kindBitboards[AllPieces]; }
+    Bitboard pieces(PieceType pt) const { return kindBitboards[pt]; }
+    Bitboard pieces(PieceType pt1, PieceType pt2) const { return kindBitboards[pt1] | kindBitboards[pt2]; }
+    Bitboard pieces(Color c) const { return colourBitboards[c]; }
+    Bitboard pieces(Color c, PieceType pt) const { return colourBitboards[c] & kindBitboards[pt]; }
+    Bitboard pieces(Color c, PieceType pt1, PieceType pt2) const {
+        return colourBitboards[c] & (kindBitboards[pt1] | kindBitboards[pt2]);
+    }
+    int count(Piece pc) const { return pieceCounts[pc]; }
+    int count(Color c, PieceType pt) const { return pieceCounts[makePiece(c, pt)]; }
+    int count(Color c) const { return pieceCounts[c * 8]; }  // all pieces of a colour, king included
+    int countAll() const { return pieceCounts[0] + pieceCounts[8]; }
+    Square kingSquare(Color c) const { return lowestSquare(pieces(c, King)); }
+    Color sideToMove() const { return toMove; }
+    int gamePly() const { return gamePlies; }
+    bool chess960() const { return isChess960; }
+    PositionOwner* owner() const { return ownerThread; }
+    Score psq() const { return psqScore; }
+
+    // Castling set-up.
+    bool canCastle(int rights) const { return state->castlingRights & rights; }
+    int castlingRights(Color c) const { return state->castlingRights & (c == White ? WhiteCastling : BlackCastling); }
+    Square castlingRookSquare(int right) const { return castlingRookFrom[right]; }
+    Bitboard castlingPath(int right) const { return castlingClearSquares[right]; }
+    bool castlingBlocked(int right) const { return pieces() & castlingClearSquares[right]; }
+
+    // Current state.
+    PositionState* currentState() const { return state; }
+    Key key() const { return state->positionKey; }
+    Key pawnKey() const { return state->pawnKey; }
+    Key materialKey() const { return state->materialKey; }
+    Bitboard checkers() const { return state->checkers; }
+    Bitboard kingBlockers(Color c) const { return state->kingBlockers[c]; }
+    Bitboard pinningPieces(Color c) const { return state->pinningPieces[c]; }
+    Bitboard checkingSquares(PieceType pt) const { return state->checkingSquares[pt]; }
+    Square enPassantSquare() const { return state->enPassantSquare; }
+    int halfmoveClock() const { return state->halfmoveClock; }
+    Piece capturedPiece() const { return state->capturedPiece; }
+    Value nonPawnMaterial(Color c) const { return state->nonPawnMaterial[c]; }
+    Value nonPawnMaterial() const { return state->nonPawnMaterial[White] + state->nonPawnMaterial[Black]; }
+    bool isCapture(Move m) const {
+        return (!isEmpty(toSquare(m)) && typeOf(m) != Castling) || typeOf(m) == EnPassant;
+    }
+    bool isCaptureOrPromotion(Move m) const {
+        return typeOf(m) != NormalMove ? typeOf(m) != Castling : !isEmpty(toSquare(m));
+    }
+
+    // Queries.
+    Bitboard attackersTo(Square s) const { return attackersTo(s, pieces()); }
+    Bitboard attackersTo(Square s, Bitboard occupied) const;
+    Bitboard sliderBlockers(Bitboard sliders, Square s, Bitboard& pinners) const;
+    bool isPseudoLegal(Move m) const;
+    bool isLegal(Move m) const;
+    bool givesCheck(Move m) const;
+    bool seeAtLeast(Move m, Value threshold) const;
+    bool isDraw(int ply) const;
+    bool hasRepeated() const;
+    bool hasUpcomingRepetition(int ply) const;
+    Key keyAfter(Move m) const;
+
+private:
+    void computeState();
+    void updateCheckInfo();
+    void addCastlingRight(Color c, Square rookFrom);
+
+    Piece squares[SquareCount];
+    Bitboard kindBitboards[PieceTypeCount];
+    Bitboard colourBitboards[ColorCount];
+    int pieceCounts[PieceCount];
+    int castlingMaskBySquare[SquareCount];
+    Square castlingRookFrom[CastlingRightCount];
+    Bitboard castlingClearSquares[CastlingRightCount];
+    int gamePlies;
+    Color toMove;
+    Score psqScore;
+    PositionOwner* ownerThread;
+    PositionState* state;
+    bool isChess960;
+};
+
+// The board picture of the `d` command, up to and including the checkers line.
+std::ostream& printPosition(std::ostream& os, const Position& pos);

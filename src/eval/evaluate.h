@@ -1,0 +1,22 @@
+// The static evaluation the search uses, and the breakdown printed by `eval`.
+#pragma once
+
+#include <string>
+
+#include "board/position.h"
+
+namespace Eval {
+
+// Start-up builders, run once in this order before any position is set up (the piece-square
+// tables) or evaluated (the bitbase and the endgame registry).
+void buildPieceSquareTables();
+void buildKpkBitbase();
+void buildEndgameRegistry();
+
+// From the side to move's point of view, within [-31507, 31507]. The position's owner must be
+// an EvalCaches (eval/eval_caches.h).
+Value evaluate(const Position& pos);
+Value classicalValue(const Position& pos);
+std::string traceEvaluation(const Position& pos);
+
+}  // namespace Eval

@@ -1,0 +1,26 @@
+// The network evaluation: loading and checking the network file, and the raw network value.
+#pragma once
+
+#include <string>
+
+#include "board/position.h"
+
+namespace Eval::NNUE {
+
+constexpr const char* DefaultNetworkName = "nn-62ef826d1a6d.nnue";
+
+extern std::string loadedNetworkName;  // empty when no network is loaded
+
+// Sets useNetwork from the option and, when it is on, loads the named network (embedded data
+// for the default name, then the working directory, then the program's directory).
+void init(bool useNnue, const std::string& evalFile);
+
+// Before every search and `eval`: ends the program with the error lines when a needed network
+// is missing, otherwise prints which evaluation is enabled.
+void verifyNetwork(bool useNnue, const std::string& evalFile);
+
+// Raw network output for the side to move (no scaling, no tempo); brings the position's
+// accumulators up to date itself.
+Value evaluate(const Position& pos);
+
+}  // namespace Eval::NNUE

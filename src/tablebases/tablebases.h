@@ -1,0 +1,30 @@
+// Syzygy endgame tablebases: registry, probing, and the search-wide probing settings.
+#pragma once
+
+#include <string>
+
+#include "board/position.h"
+
+namespace Tablebases {
+
+enum WdlScore : int { WdlLoss = -2, WdlBlessedLoss = -1, WdlDraw = 0, WdlCursedWin = 1, WdlWin = 2 };
+enum ProbeState : int { ProbeFailed = 0, ProbeOk = 1, ProbeOpponentSide = -1, ProbeZeroingBestMove = 2 };
+
+extern int largestTableSize;  // pieces of the largest table found, 0 when none
+
+// Re-reads the tables on the given path ("<empty>" or empty: none) and prints the count found.
+void init(const std::string& paths);
+
+WdlScore probeWdl(Position& pos, ProbeState* result);
+int probeDtz(Position& pos, ProbeState* result);
+
+// Settings of the running search, written by the root ranking before each search.
+extern int tbCardinality;
+extern int tbProbeDepth;
+extern bool tbUseRule50;
+extern bool rootInTablebases;
+
+// The two tablebase lines of the `d` picture, or empty text when they do not apply.
+std::string tablebaseLines(const Position& pos);
+
+}  // namespace Tablebases
