@@ -2,8 +2,6 @@
 // The network work deletes this file.
 #include "nnue/nnue.h"
 
-bool useNetwork = false;
-
 namespace Eval::NNUE {
 std::string loadedNetworkName;
 void init(bool, const std::string&) {}
