@@ -201,5 +201,9 @@ private:
     bool isChess960;
 };
 
+// Why a FEN cannot be set up (one short reason), or empty text when it can. Set-up itself
+// trusts its text; the command loop asks this first.
+std::string fenError(const std::string& fen, bool chess960);
+
 // The board picture of the `d` command, up to and including the checkers line.
 std::ostream& printPosition(std::ostream& os, const Position& pos);

@@ -1,0 +1,15 @@
+// The evaluation's per-thread data: the material and pawn caches and the contempt of the
+// current search. The search's threads derive from it; a position's owner must be one.
+#pragma once
+
+#include "board/position.h"
+#include "eval/material_table.h"
+#include "eval/pawn_table.h"
+
+struct EvalCaches : PositionOwner {
+    EvalCaches();
+
+    MaterialTable materialTable;
+    PawnTable pawnTable;
+    Score contempt = ScoreZero;
+};

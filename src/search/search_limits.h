@@ -1,0 +1,25 @@
+// The limits of one `go` command, read by iterative deepening and time management.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "board/types.h"
+
+struct SearchLimits {
+    std::vector<Move> searchmoves;
+    std::int64_t time[ColorCount] = {0, 0};
+    std::int64_t inc[ColorCount] = {0, 0};
+    std::int64_t nodesPerMillisecond = 0;
+    std::int64_t movetime = 0;
+    std::int64_t startTime = 0;
+    int movestogo = 0;
+    int depth = 0;
+    int mate = 0;
+    int perft = 0;
+    int infinite = 0;
+    std::int64_t nodes = 0;
+
+    // No clock given: the search stops only on its own limits or "stop".
+    bool usesTimeManagement() const { return time[White] || time[Black]; }
+};
