@@ -1,0 +1,20 @@
+// Text forms of search values and the block of `info` lines printed after each iteration.
+// Everything here returns text; the caller writes it under the output lock.
+#pragma once
+
+#include <string>
+
+#include "board/position.h"
+
+// "cp N" for ordinary values, "mate N" (moves, negative when being mated) near mate.
+std::string scoreText(Value v);
+
+// Expected win chance in per mille for the side with value v at the given game ply.
+int winRate(Value v, int ply);
+
+// " wdl W D L" for value v at the given game ply.
+std::string wdlText(Value v, int ply);
+
+// One `info ... pv ...` line per MultiPV line for the root of `rootPos`, whose owner is the
+// searching thread; lines are joined by "\n" with no newline after the last.
+std::string pvLines(const Position& rootPos, Depth depth, Value alpha, Value beta);
