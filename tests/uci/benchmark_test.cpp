@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "uci/benchmark.h"
+
+namespace {
+
+std::vector<std::string> benchList(const std::string& words, const std::string& fen =
+                                   "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") {
+    PositionStateList states(1);
+    PositionOwner owner;
+    Position pos;
+    pos.setFromFen(fen, false, &states.back(), &owner);
+    std::istringstream is(words);
+    return buildBenchList(pos, is);
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The lines that run a search or an evaluation, in order.
+std::vector<std::string> searchLines(const std::vector<std::string>& list) {
+    std::vector<std::string> result;
+    for (const std::string& line : list)
+        if (startsWith(line, "go ") || startsWith(line, "eval"))
+            result.push_back(line);
+    return result;
+}
+
+TEST(BenchPositions, FortySevenPositionsBetweenChess960Switches) {
+    EXPECT_STREQ(BenchPositions[0], "setoption name UCI_Chess960 value false");
+    EXPECT_STREQ(BenchPositions[47], "setoption name UCI_Chess960 value true");
+    EXPECT_STREQ(BenchPositions[49], "setoption name UCI_Chess960 value false");
+    EXPECT_EQ(std::count_if(std::begin(BenchPositions), std::end(BenchPositions),
+                            [](const char* e) { return std::string(e).find("setoption") == std::string::npos; }),
+              47);
+}
+
+TEST(BuildBenchList, DefaultsSearchEveryPositionToDepth13AlternatingEvaluations) {
+    const std::vector<std::string> list = benchList("");
+    ASSERT_GE(list.size(), 4u);
+    EXPECT_EQ(list[0], "setoption name Threads value 1");
+    EXPECT_EQ(list[1], "setoption name Hash value 16");
+    EXPECT_EQ(list[2], "ucinewgame");
+    EXPECT_EQ(list[3], "setoption name UCI_Chess960 value false");
+    EXPECT_EQ(list.back(), "setoption name Use NNUE value true");
+
+    const std::vector<std::string> searches = searchLines(list);
+    EXPECT_EQ(searches.size(), 47u);
+    EXPECT_TRUE(std::all_of(searches.begin(), searches.end(), [](auto& l) { return l == "go depth 13"; }));
+
+    // Each position is preceded by its evaluation switch: classical first, then the network.
+    int k = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!startsWith(list[i], "position fen "))
+            continue;
+        ASSERT_GE(i, 1u);
+        EXPECT_EQ(list[i - 1], k % 2 == 0 ? "setoption name Use NNUE value false" : "setoption name Use NNUE value true")
+            << list[i];
+        EXPECT_EQ(list[i + 1], "go depth 13");
+        ++k;
+    }
+    EXPECT_EQ(k, 47);
+    EXPECT_NE(std::find(list.begin(), list.end(),
+                        "position fen 2K5/p7/7P/5pR1/8/5k2/r7/8 w - - 0 1 moves g5g6 f3e3 g6g5 e3f3"),
+              list.end());
+}
+
+TEST(BuildBenchList, WordsChooseSizeThreadsLimitAndEvaluation) {
+    const struct {
+        const char* words;
+        const char* threads;
+        const char* hash;
+        const char* search;
+        const char* nnueSwitch;  // the switch before every position, or empty for none
+    } cases[] = {
+        {"64 4 5000 default movetime", "setoption name Threads value 4", "setoption name Hash value 64",
+         "go movetime 5000", nullptr},
+        {"16 1 1 default eval", "setoption name Threads value 1", "setoption name Hash value 16", "eval", nullptr},
+        {"32 2 100000 default nodes classical", "setoption name Threads value 2", "setoption name Hash value 32",
+         "go nodes 100000", "setoption name Use NNUE value false"},
+        {"16 1 5 default perft NNUE", "setoption name Threads value 1", "setoption name Hash value 16",
+         "go perft 5", "setoption name Use NNUE value true"},
+        {"16 1 5 default depth other", "setoption name Threads value 1", "setoption name Hash value 16",
+         "go depth 5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::vector<std::string> list = benchList(c.words);
+        EXPECT_EQ(list[0], c.threads);
+        EXPECT_EQ(list[1], c.hash);
+        const std::vector<std::string> searches = searchLines(list);
+        EXPECT_EQ(searches.size(), 47u);
+        EXPECT_TRUE(std::all_of(searches.begin(), searches.end(), [&](auto& l) { return l == c.search; }));
+        if (!c.nnueSwitch)
+            continue;
+        for (std::size_t i = 1; i < list.size(); ++i)
+            if (startsWith(list[i], "position fen ")) {
+                if (*c.nnueSwitch)
+                    EXPECT_EQ(list[i - 1], c.nnueSwitch);
+                else
+                    EXPECT_EQ(list[i - 1].find("Use NNUE"), std::string::npos);
+            }
+    }
+}
+
+TEST(BuildBenchList, CurrentTakesTheLoopPosition) {
+    const std::string fen = "8/8/8/5N2/8/p7/8/2NK3k w - - 0 1";
+    const std::vector<std::string> expected = {
+        "setoption name Threads value 4", "setoption name Hash value 64", "ucinewgame",
+        "setoption name Use NNUE value false", "position fen " + fen, "go movetime 5000",
+        "setoption name Use NNUE value true"};
+    EXPECT_EQ(benchList("64 4 5000 current movetime", fen), expected);
+}
+
+TEST(BuildBenchList, FileEntriesSkipBlankLinesAndPassSetoptionThrough) {
+    const std::string path = ::testing::TempDir() + "corvatine_bench_positions.txt";
+    {
+        std::ofstream file(path);
+        file << "8/8/8/8/8/6k1/6p1/6K1 w - -\n\n"
+             << "setoption name UCI_Chess960 value true\r\n"
+             << "\r\n"
+             << "7k/7P/6K1/8/3B4/8/8/8 b - - moves h8g8\n";
+    }
+    const std::vector<std::string> expected = {
+        "setoption name Threads value 1", "setoption name Hash value 16", "ucinewgame",
+        "setoption name Use NNUE value false", "position fen 8/8/8/8/8/6k1/6p1/6K1 w - -", "go depth 3",
+        "setoption name UCI_Chess960 value true",
+        "setoption name Use NNUE value true", "position fen 7k/7P/6K1/8/3B4/8/8/8 b - - moves h8g8", "go depth 3",
+        "setoption name Use NNUE value true"};
+    EXPECT_EQ(benchList("16 1 3 " + path), expected);
+    std::remove(path.c_str());
+}
+
+TEST(BuildBenchListDeathTest, UnreadableFileEndsTheProgram) {
+    EXPECT_EXIT(benchList("16 1 3 /nonexistent/corvatine/positions.txt"), ::testing::ExitedWithCode(1),
+                "Unable to open file /nonexistent/corvatine/positions.txt");
+}
+
+}  // namespace
