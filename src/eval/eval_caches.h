@@ -1,5 +1,6 @@
 // The evaluation's per-thread data: the material and pawn caches and the contempt of the
 // current search. The search's threads derive from it; a position's owner must be one.
+// Allocate it on the heap: the pawn cache alone is several megabytes.
 #pragma once
 
 #include "board/position.h"
@@ -8,6 +9,8 @@
 
 struct EvalCaches : PositionOwner {
     EvalCaches();
+    EvalCaches(const EvalCaches&) = delete;
+    EvalCaches& operator=(const EvalCaches&) = delete;
 
     MaterialTable materialTable;
     PawnTable pawnTable;

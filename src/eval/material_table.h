@@ -1,3 +1,38 @@
-// PLACEHOLDER: the evaluation task replaces this with the real material cache.
+// Everything the classical evaluation derives from the material configuration alone, cached
+// per thread under the material key.
 #pragma once
-struct MaterialTable {};
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "eval/endgame.h"
+
+struct MaterialEntry {
+    Key key;
+    const EndgameBase<Value>* valueEvaluator;
+    const EndgameBase<ScaleFactor>* scalingEvaluator[ColorCount];
+    Score imbalanceScore;  // White's minus Black's, already divided by 16
+    std::int16_t gamePhase;  // 0 bare endgame .. 128 full middlegame
+    std::uint8_t factor[ColorCount];
+
+    Score imbalance() const { return imbalanceScore; }
+    int phase() const { return gamePhase; }
+    bool hasValueEvaluator() const { return valueEvaluator != nullptr; }
+    Value evaluateValue(const Position& pos) const { return valueEvaluator->evaluate(pos); }
+
+    ScaleFactor scaleFactorFor(const Position& pos, Color c) const {
+        if (scalingEvaluator[c]) {
+            ScaleFactor sf = scalingEvaluator[c]->evaluate(pos);
+            if (sf != ScaleNone)
+                return sf;
+        }
+        return ScaleFactor(factor[c]);
+    }
+};
+
+struct MaterialTable {
+    MaterialEntry entries[MaterialCacheEntries];
+};
+
+// The table's entry for the position's material, computed on a miss.
+MaterialEntry& probeMaterial(const Position& pos, MaterialTable& table);

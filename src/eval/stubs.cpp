@@ -10,6 +10,3 @@ Value evaluate(const Position&) { return DrawValue; }
 Value classicalValue(const Position&) { return DrawValue; }
 std::string traceEvaluation(const Position&) { return {}; }
 }  // namespace Eval
-
-#include "eval/eval_caches.h"
-EvalCaches::EvalCaches() = default;
