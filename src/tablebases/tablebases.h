@@ -15,8 +15,14 @@ extern int largestTableSize;  // pieces of the largest table found, 0 when none
 // Re-reads the tables on the given path ("<empty>" or empty: none) and prints the count found.
 void init(const std::string& paths);
 
+// Both need no castling rights and at most largestTableSize pieces; the position is restored.
 WdlScore probeWdl(Position& pos, ProbeState* result);
 int probeDtz(Position& pos, ProbeState* result);
+
+// The DTZ of a position whose best move zeroes the fifty-move counter.
+constexpr int dtzBeforeZeroing(WdlScore wdl) {
+    return wdl == WdlWin ? 1 : wdl == WdlCursedWin ? 101 : wdl == WdlBlessedLoss ? -101 : wdl == WdlLoss ? -1 : 0;
+}
 
 // Settings of the running search, written by the root ranking before each search.
 extern int tbCardinality;

@@ -1,0 +1,122 @@
+// Ranking of the root moves by tablebase results before a search. The search's root move
+// record is not visible from here, so the ranking works on any list whose elements have
+// `pv[0]` (the move), `tbRank` and `tbScore`.
+#pragma once
+
+#include <algorithm>
+
+#include "board/movegen.h"
+#include "tablebases/tablebases.h"
+
+namespace Tablebases {
+
+constexpr int WdlRank[5] = {-1000, -899, 0, 899, 1000};
+constexpr int WdlValue[5] = {-(MateInMaxPly - 1), -2, 0, 2, MateInMaxPly - 1};
+
+// Safe wins and certain losses rank equally; results in reach of the fifty-move rule (or after
+// a repetition) rank by distance.
+constexpr int rankFromDtz(int dtz, int rule50Plies, bool repeated) {
+    if (dtz > 0)
+        return dtz + rule50Plies <= 99 && !repeated ? 1000 : 1000 - (dtz + rule50Plies);
+    if (dtz < 0)
+        return -2 * dtz + rule50Plies < 100 ? -1000 : -1000 + (-dtz + rule50Plies);
+    return 0;
+}
+
+// Ranks at or beyond the bound show as tablebase wins/losses, the rest as small pawn values.
+constexpr int scoreFromRank(int rank, int bound) {
+    if (rank >= bound)
+        return MateInMaxPly - 1;
+    if (rank > 0)
+        return std::max(3, rank - 800) * PawnValueEg / 200;
+    if (rank == 0)
+        return 0;
+    if (rank > -bound)
+        return std::min(-3, rank + 800) * PawnValueEg / 200;
+    return -(MateInMaxPly - 1);
+}
+
+// Ranks every move by its DTZ; false as soon as a probe fails.
+template <class RootMoveList>
+bool rootProbeDtz(Position& root, RootMoveList& moves, bool rule50) {
+    const int rule50Plies = root.halfmoveClock();
+    const bool repeated = root.hasRepeated();
+    const int bound = rule50 ? 900 : 1;
+    PositionState st;
+    for (auto& rootMove : moves) {
+        const Move m = rootMove.pv[0];
+        ProbeState result = ProbeOk;
+        root.makeMove(m, st, root.givesCheck(m));
+        int dtz;
+        if (root.halfmoveClock() == 0)
+            dtz = dtzBeforeZeroing(WdlScore(-probeWdl(root, &result)));
+        else {
+            dtz = -probeDtz(root, &result);
+            dtz = dtz > 0 ? dtz + 1 : dtz < 0 ? dtz - 1 : 0;  // one more ply from the root
+        }
+        if (root.checkers() && dtz == 2 && MoveList(root).size() == 0)
+            dtz = 1;  // the move mates
+        root.unmakeMove(m);
+        if (result == ProbeFailed)
+            return false;
+        rootMove.tbRank = rankFromDtz(dtz, rule50Plies, repeated);
+        rootMove.tbScore = Value(scoreFromRank(rootMove.tbRank, bound));
+    }
+    return true;
+}
+
+// Ranks every move by its WDL result alone; false as soon as a probe fails.
+template <class RootMoveList>
+bool rootProbeWdl(Position& root, RootMoveList& moves, bool rule50) {
+    PositionState st;
+    for (auto& rootMove : moves) {
+        const Move m = rootMove.pv[0];
+        ProbeState result = ProbeOk;
+        root.makeMove(m, st, root.givesCheck(m));
+        int wdl = -probeWdl(root, &result);
+        root.unmakeMove(m);
+        if (result == ProbeFailed)
+            return false;
+        rootMove.tbRank = WdlRank[wdl + 2];
+        if (!rule50)
+            wdl = wdl > 0 ? WdlWin : wdl < 0 ? WdlLoss : WdlDraw;
+        rootMove.tbScore = Value(WdlValue[wdl + 2]);
+    }
+    return true;
+}
+
+// Sets the search-wide probing settings from the option values and, when the root is covered,
+// sorts the moves best first by tablebase rank (stable).
+template <class RootMoveList>
+void rankRootMoves(Position& root, RootMoveList& moves, int probeLimit, int probeDepth, bool rule50) {
+    rootInTablebases = false;
+    tbUseRule50 = rule50;
+    tbProbeDepth = probeDepth;
+    tbCardinality = probeLimit;
+    bool dtzAvailable = true;
+
+    if (tbCardinality > largestTableSize) {
+        tbCardinality = largestTableSize;
+        tbProbeDepth = 0;
+    }
+
+    if (!moves.empty() && tbCardinality >= root.countAll() && !root.canCastle(AnyCastling)) {
+        rootInTablebases = rootProbeDtz(root, moves, rule50);
+        if (!rootInTablebases) {
+            dtzAvailable = false;
+            rootInTablebases = rootProbeWdl(root, moves, rule50);
+        }
+    }
+
+    if (rootInTablebases) {
+        std::stable_sort(moves.begin(), moves.end(),
+                         [](const auto& a, const auto& b) { return a.tbRank > b.tbRank; });
+        // Only a WDL-ranked win leaves the search probing, to find its way to the zeroing move.
+        if (dtzAvailable || moves[0].tbScore <= 0)
+            tbCardinality = 0;
+    } else
+        for (auto& rootMove : moves)
+            rootMove.tbRank = 0;
+}
+
+}  // namespace Tablebases
