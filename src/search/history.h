@@ -1,0 +1,71 @@
+// What a search thread learns about moves while it searches: bounded 16-bit statistics of
+// cutoffs, killer and counter moves. Each thread owns one set; nothing here is shared.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "board/position.h"
+
+struct SearchFrame;
+
+// A statistic kept in [-Divisor, Divisor]: repeated bonuses of one sign approach the bound.
+template <int Divisor>
+class HistoryEntry {
+public:
+    operator int() const { return value; }
+    void operator=(int v) { value = std::int16_t(v); }
+    void applyBonus(int bonus) { value = std::int16_t(value + bonus - value * std::abs(bonus) / Divisor); }
+
+private:
+    std::int16_t value;
+};
+
+constexpr int HistoryDivisor = 10692;
+constexpr int PairHistoryDivisor = 29952;
+
+// Indexed [side to move][from-to].
+using QuietHistory = HistoryEntry<HistoryDivisor>[ColorCount][4096];
+// Indexed [ply 0..3][from-to].
+using ShallowPlyHistory = HistoryEntry<HistoryDivisor>[4][4096];
+// Indexed [moved piece][destination][kind of the captured piece].
+using CaptureHistory = HistoryEntry<HistoryDivisor>[PieceCount][SquareCount][PieceTypeCount];
+// Indexed [moved piece][destination] of a move some plies after the move that selected it.
+using PieceSquareHistory = HistoryEntry<PairHistoryDivisor>[PieceCount][SquareCount];
+// One table per [mover was in check][capture or promotion][moved piece][destination].
+using MovePairHistory = PieceSquareHistory[2][2][PieceCount][SquareCount];
+// Indexed [piece][square] of the previous move.
+using CounterMoveTable = Move[PieceCount][SquareCount];
+
+// 29 above depth 13, else 17 d^2 + 134 d - 134.
+constexpr int historyBonus(Depth d) { return d > 13 ? 29 : 17 * d * d + 134 * d - 134; }
+
+// Applies the bonus to [piece][to] in the pair tables of the frames 1, 2, 4 and 6 plies back
+// (only 1 and 2 when the frame's side is in check), skipping frames without a real move.
+void updatePairHistories(SearchFrame* frame, Piece piece, Square to, int bonus);
+
+struct HistoryTables {
+    // Counter moves to NoMove, everything else to 0 except the null-move cells (-1), so that
+    // a null move or the start of the search counts against the moves that follow.
+    void clearHistories();
+
+    // The pair table a frame points to after `move` of `piece` to `to`.
+    PieceSquareHistory* pairTable(bool inCheck, bool captureOrPromotion, Piece piece, Square to) {
+        return &movePairHistory[inCheck][captureOrPromotion][piece][to];
+    }
+    // The table of a null move and of the frames before the root.
+    PieceSquareHistory* nullMoveTable() { return &movePairHistory[0][0][NoPiece][SqA1]; }
+
+    void rewardQuietMove(const Position& pos, SearchFrame* frame, Move move, int bonus, Depth depth);
+
+    // `quiets` and `captures` are the moves searched at the node other than the best move.
+    void recordBestMove(const Position& pos, SearchFrame* frame, Move bestMove, Value bestValue, Value beta,
+                        Square previousSquare, const Move* quiets, int quietCount, const Move* captures,
+                        int captureCount, Depth depth);
+
+    QuietHistory quietHistory;
+    ShallowPlyHistory shallowPlyHistory;
+    CaptureHistory captureHistory;
+    MovePairHistory movePairHistory;
+    CounterMoveTable counterMoves;
+};

@@ -1,0 +1,195 @@
+#include "search/move_selector.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Moves scoring at least `limit` are gathered in a prefix sorted by descending score (stable
+// for equal scores); the others stay behind it in generation order.
+void partialInsertionSort(ScoredMove* begin, ScoredMove* end, int limit) {
+    ScoredMove* sortedEnd = begin;
+    for (ScoredMove* p = begin; p < end; ++p)
+        if (p->value >= limit) {
+            const ScoredMove moved = *p;
+            ScoredMove* q = p;
+            for (; q > sortedEnd; --q)
+                *q = *(q - 1);
+            for (; q > begin && (q - 1)->value < moved.value; --q)
+                *q = *(q - 1);
+            *q = moved;
+            ++sortedEnd;
+        }
+}
+
+}  // namespace
+
+MoveSelector::MoveSelector(const Position& p, Move ttm, Depth d, const QuietHistory* quiet,
+                           const ShallowPlyHistory* shallowPly, const CaptureHistory* capture,
+                           const PieceSquareHistory** pair, Move counterMove, const Move* killers, int pl)
+    : pos(p), quietHistory(quiet), shallowPlyHistory(shallowPly), captureHistory(capture), pairTables(pair),
+      refutations{{killers[0], 0}, {killers[1], 0}, {counterMove, 0}}, depth(d), ply(pl) {
+    const bool useTtMove = ttm && pos.isPseudoLegal(ttm);
+    ttMove = useTtMove ? ttm : NoMove;
+    stage = (pos.checkers() ? EvasionTtMove : MainTtMove) + !useTtMove;
+}
+
+MoveSelector::MoveSelector(const Position& p, Move ttm, Depth d, const QuietHistory* quiet,
+                           const CaptureHistory* capture, const PieceSquareHistory** pair, Square recapture)
+    : pos(p), quietHistory(quiet), captureHistory(capture), pairTables(pair), recaptureSquare(recapture), depth(d) {
+    if (pos.checkers()) {
+        const bool useTtMove = ttm && pos.isPseudoLegal(ttm);
+        ttMove = useTtMove ? ttm : NoMove;
+        stage = EvasionTtMove + !useTtMove;
+    } else {
+        const bool useTtMove =
+            ttm && pos.isPseudoLegal(ttm) && (depth > DepthQsRecaptures || toSquare(ttm) == recaptureSquare);
+        ttMove = useTtMove ? ttm : NoMove;
+        stage = QsTtMove + !useTtMove;
+    }
+}
+
+MoveSelector::MoveSelector(const Position& p, Move ttm, Value th, const CaptureHistory* capture)
+    : pos(p), captureHistory(capture), threshold(th) {
+    const bool useTtMove = ttm && pos.isCapture(ttm) && pos.isPseudoLegal(ttm) && pos.seeAtLeast(ttm, threshold);
+    ttMove = useTtMove ? ttm : NoMove;
+    stage = ProbCutTtMove + !useTtMove;
+}
+
+template <GenType T>
+void MoveSelector::score() {
+    const Color us = pos.sideToMove();
+    for (ScoredMove* m = cursor; m < endMoves; ++m) {
+        const Piece moved = pos.movedPiece(m->move);
+        const Square to = toSquare(m->move);
+        if constexpr (T == Captures) {
+            const Piece captured = pos.pieceOn(to);
+            m->value = 6 * PieceValues[MiddleGame][captured] + (*captureHistory)[moved][to][typeOf(captured)];
+        } else if constexpr (T == Quiets) {
+            m->value = (*quietHistory)[us][fromTo(m->move)] + 2 * (*pairTables[0])[moved][to] +
+                       2 * (*pairTables[1])[moved][to] + 2 * (*pairTables[3])[moved][to] +
+                       (*pairTables[5])[moved][to];
+            if (ply < 4)
+                m->value += std::min(4, depth / 3) * (*shallowPlyHistory)[ply][fromTo(m->move)];
+        } else {
+            static_assert(T == Evasions);
+            // Captures first, least valuable attacker first among equal victims.
+            if (pos.isCapture(m->move))
+                m->value = PieceValues[MiddleGame][pos.pieceOn(to)] - typeOf(moved);
+            else
+                m->value = (*quietHistory)[us][fromTo(m->move)] + (*pairTables[0])[moved][to] - (1 << 28);
+        }
+    }
+}
+
+template <bool Best, typename Filter>
+Move MoveSelector::select(Filter filter) {
+    for (; cursor < endMoves; ++cursor) {
+        if constexpr (Best)
+            std::swap(*cursor, *std::max_element(cursor, endMoves));
+        if (cursor->move != ttMove && filter())
+            return (cursor++)->move;
+    }
+    return NoMove;
+}
+
+Move MoveSelector::nextMove(bool skipQuiets) {
+    auto any = [] { return true; };
+    switch (stage) {
+    case MainTtMove:
+    case EvasionTtMove:
+    case ProbCutTtMove:
+    case QsTtMove:
+        ++stage;
+        return ttMove;
+
+    case CaptureGeneration:
+    case ProbCutGeneration:
+    case QsCaptureGeneration:
+        cursor = endBadCaptures = moves;
+        endMoves = generate<Captures>(pos, cursor);
+        score<Captures>();
+        ++stage;
+        return nextMove(skipQuiets);
+
+    case WinningCaptures:
+        if (Move m = select<true>([&] {
+                if (pos.seeAtLeast(cursor->move, Value(-69 * cursor->value / 1024)))
+                    return true;
+                *endBadCaptures++ = *cursor;
+                return false;
+            }))
+            return m;
+        cursor = refutations;
+        endMoves = refutations + 3;
+        if (refutations[2].move == refutations[0].move || refutations[2].move == refutations[1].move)
+            --endMoves;
+        ++stage;
+        [[fallthrough]];
+
+    case KillerAndCounter:
+        if (Move m = select<false>([&] {
+                return cursor->move != NoMove && !pos.isCapture(cursor->move) && pos.isPseudoLegal(cursor->move);
+            }))
+            return m;
+        ++stage;
+        [[fallthrough]];
+
+    case QuietGeneration:
+        if (!skipQuiets) {
+            cursor = endBadCaptures;
+            endMoves = generate<Quiets>(pos, cursor);
+            score<Quiets>();
+            partialInsertionSort(cursor, endMoves, -3000 * depth);
+        }
+        ++stage;
+        [[fallthrough]];
+
+    case QuietMoves:
+        if (!skipQuiets)
+            if (Move m = select<false>([&] {
+                    return cursor->move != refutations[0].move && cursor->move != refutations[1].move &&
+                           cursor->move != refutations[2].move;
+                }))
+                return m;
+        cursor = moves;
+        endMoves = endBadCaptures;
+        ++stage;
+        [[fallthrough]];
+
+    case LosingCaptures:
+        return select<false>(any);
+
+    case EvasionGeneration:
+        cursor = moves;
+        endMoves = generate<Evasions>(pos, cursor);
+        score<Evasions>();
+        ++stage;
+        [[fallthrough]];
+
+    case EvasionMoves:
+        return select<true>(any);
+
+    case ProbCutCaptures:
+        return select<true>([&] { return pos.seeAtLeast(cursor->move, threshold); });
+
+    case QsCaptures:
+        if (Move m = select<true>(
+                [&] { return depth > DepthQsRecaptures || toSquare(cursor->move) == recaptureSquare; }))
+            return m;
+        if (depth != DepthQsChecks)
+            return NoMove;
+        ++stage;
+        [[fallthrough]];
+
+    case QsCheckGeneration:
+        cursor = moves;
+        endMoves = generate<QuietChecks>(pos, cursor);
+        ++stage;
+        [[fallthrough]];
+
+    case QsChecks:
+        return select<false>(any);
+    }
+    return NoMove;
+}

@@ -1,0 +1,88 @@
+#include "search/transposition_table.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/large_page_memory.h"
+#include "platform/processor_groups.h"
+
+TranspositionTable TT;
+
+TranspositionTable::~TranspositionTable() { freeLargePages(clusters); }
+
+void TranspositionTable::resize(std::size_t mebibytes, std::size_t threadCount) {
+    freeLargePages(clusters);
+    clusterCount = std::uint64_t(mebibytes) * 1024 * 1024 / sizeof(TranspositionCluster);
+    clusters = static_cast<TranspositionCluster*>(allocateLargePages(clusterCount * sizeof(TranspositionCluster)));
+    if (!clusters) {
+        std::fprintf(stderr, "Failed to allocate %zuMB for transposition table.\n", mebibytes);
+        std::exit(1);
+    }
+    clear(threadCount);
+}
+
+void TranspositionTable::clear(std::size_t threadCount) {
+    const std::size_t n = threadCount ? threadCount : 1;
+    std::vector<std::thread> workers;
+    workers.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        workers.emplace_back([this, i, n] {
+            if (n > 8)
+                bindThreadToNode(i);
+            const std::uint64_t stride = clusterCount / n;
+            const std::uint64_t start = stride * i;
+            const std::uint64_t length = i == n - 1 ? clusterCount - start : stride;
+            std::memset(static_cast<void*>(&clusters[start]), 0, length * sizeof(TranspositionCluster));
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+TranspositionEntry* TranspositionTable::probe(Key key, bool& found) {
+    TranspositionEntry* const entries = clusterFor(key)->entries;
+    const std::uint16_t check = std::uint16_t(key);
+    for (int i = 0; i < ClusterSize; ++i)
+        if (entries[i].keyCheck == check || !entries[i].storedDepth) {
+            entries[i].ageBound = std::uint8_t(currentGeneration | (entries[i].ageBound & 7));
+            found = entries[i].storedDepth != 0;
+            return &entries[i];
+        }
+    // Deep entries are worth keeping; every search of age costs 8.
+    auto worth = [this](const TranspositionEntry& e) {
+        return int(e.storedDepth) - ((263 + currentGeneration - e.ageBound) & 0xF8);
+    };
+    TranspositionEntry* replace = &entries[0];
+    for (int i = 1; i < ClusterSize; ++i)
+        if (worth(*replace) > worth(entries[i]))
+            replace = &entries[i];
+    found = false;
+    return replace;
+}
+
+void TranspositionTable::save(TranspositionEntry* entry, Key key, Value value, bool pv, Bound bound, Depth depth,
+                              Move move, Value eval) {
+    const std::uint16_t check = std::uint16_t(key);
+    // A different position always takes the new move; the same one keeps its move when
+    // no move is given.
+    if (move != NoMove || check != entry->keyCheck)
+        entry->storedMove = std::uint16_t(move);
+    if (bound == BoundExact || check != entry->keyCheck || depth - DepthOffset > int(entry->storedDepth) - 4) {
+        entry->keyCheck = check;
+        entry->storedDepth = std::uint8_t(depth - DepthOffset);
+        entry->ageBound = std::uint8_t(currentGeneration | (int(pv) << 2) | bound);
+        entry->storedValue = std::int16_t(value);
+        entry->storedEval = std::int16_t(eval);
+    }
+}
+
+int TranspositionTable::hashfull() const {
+    const std::uint64_t sample = clusterCount < 1000 ? clusterCount : 1000;
+    int count = 0;
+    for (std::uint64_t i = 0; i < sample; ++i)
+        for (const TranspositionEntry& e : clusters[i].entries)
+            count += e.storedDepth && (e.ageBound & 0xF8) == currentGeneration;
+    return sample ? int(count * 1000 / (3 * sample)) : 0;
+}
