@@ -9,6 +9,8 @@ enum GenType { Captures, Quiets, QuietChecks, Evasions, NonEvasions, Legal };
 // Appends moves of the given kind (ordering values untouched) and returns the new end.
 template <GenType T>
 ScoredMove* generate(const Position& pos, ScoredMove* moveList);
+template <>
+ScoredMove* generate<Legal>(const Position& pos, ScoredMove* moveList);
 
 struct MoveList {
     explicit MoveList(const Position& pos) : last(generate<Legal>(pos, moves)) {}

@@ -181,6 +181,9 @@ public:
     bool hasUpcomingRepetition(int ply) const;
     Key keyAfter(Move m) const;
 
+    // Board, counts, material and keys agree with a recomputation from scratch (for tests).
+    bool isConsistent() const;
+
 private:
     void computeState();
     void updateCheckInfo();

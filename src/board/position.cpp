@@ -1,0 +1,544 @@
+#include "board/position.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstring>
+#include <sstream>
+
+bool useNetwork = false;
+Score PieceSquareTable[PieceCount][SquareCount];
+
+namespace {
+
+// makeMove copies the leading fields forward; makeNullMove everything up to repetitionDistance.
+constexpr std::size_t MoveCopySize = offsetof(PositionState, positionKey);
+constexpr std::size_t NullMoveCopySize = offsetof(PositionState, repetitionDistance) + sizeof(int);
+
+// Keys, material and checkers recomputed from the board alone.
+struct FreshState {
+    Key pawnKey, materialKey, positionKey;
+    Value nonPawnMaterial[ColorCount];
+};
+
+}  // namespace
+
+void Position::putPiece(Piece pc, Square s) {
+    squares[s] = pc;
+    kindBitboards[AllPieces] |= s;
+    kindBitboards[typeOf(pc)] |= s;
+    colourBitboards[colorOf(pc)] |= s;
+    pieceCounts[pc]++;
+    pieceCounts[colorOf(pc) * 8]++;
+    psqScore += PieceSquareTable[pc][s];
+}
+
+void Position::removePiece(Square s) {
+    Piece pc = squares[s];
+    kindBitboards[AllPieces] ^= s;
+    kindBitboards[typeOf(pc)] ^= s;
+    colourBitboards[colorOf(pc)] ^= s;
+    pieceCounts[pc]--;
+    pieceCounts[colorOf(pc) * 8]--;
+    psqScore -= PieceSquareTable[pc][s];
+}
+
+void Position::movePiece(Square from, Square to) {
+    Piece pc = squares[from];
+    Bitboard fromTo = SquareMask[from] | SquareMask[to];
+    kindBitboards[AllPieces] ^= fromTo;
+    kindBitboards[typeOf(pc)] ^= fromTo;
+    colourBitboards[colorOf(pc)] ^= fromTo;
+    squares[from] = NoPiece;
+    squares[to] = pc;
+    psqScore += PieceSquareTable[pc][to] - PieceSquareTable[pc][from];
+}
+
+Position& Position::setFromFen(const std::string& fen, bool chess960, PositionState* st, PositionOwner* owner) {
+    std::fill(std::begin(squares), std::end(squares), NoPiece);
+    std::fill(std::begin(kindBitboards), std::end(kindBitboards), 0);
+    std::fill(std::begin(colourBitboards), std::end(colourBitboards), 0);
+    std::fill(std::begin(pieceCounts), std::end(pieceCounts), 0);
+    std::fill(std::begin(castlingMaskBySquare), std::end(castlingMaskBySquare), 0);
+    std::fill(std::begin(castlingRookFrom), std::end(castlingRookFrom), NoSquare);
+    std::fill(std::begin(castlingClearSquares), std::end(castlingClearSquares), 0);
+    gamePlies = 0;
+    toMove = White;
+    psqScore = ScoreZero;
+    std::memset(static_cast<void*>(st), 0, sizeof(PositionState));
+    state = st;
+
+    const std::string letters = PieceLetters;
+    std::size_t i = 0, n = fen.size();
+    auto atSpace = [&] { return std::isspace(static_cast<unsigned char>(fen[i])); };
+
+    // Placement; squares off the board are ignored rather than written.
+    int sq = SqA8;
+    for (; i < n && !atSpace(); ++i) {
+        char c = fen[i];
+        if (c >= '0' && c <= '9')
+            sq += c - '0';
+        else if (c == '/')
+            sq -= 16;
+        else if (std::size_t p = letters.find(c); p != std::string::npos) {
+            if (sq >= SqA1 && sq <= SqH8)
+                putPiece(Piece(p), Square(sq));
+            ++sq;
+        }
+    }
+    ++i;
+
+    if (i < n)
+        toMove = fen[i] == 'w' ? White : Black;
+    i += 2;
+
+    for (; i < n && !atSpace(); ++i) {
+        char c = fen[i];
+        Color c960 = std::islower(static_cast<unsigned char>(c)) ? Black : White;
+        char upper = char(std::toupper(static_cast<unsigned char>(c)));
+        Rank back = relativeRank(c960, Rank1);
+        Piece rook = makePiece(c960, Rook);
+        Bitboard kingOnBack = pieces(c960, King) & rankBits(back);
+        if (!kingOnBack)
+            continue;
+        Square king = lowestSquare(kingOnBack);
+        Square rookSquare = NoSquare;
+        if (upper == 'K') {
+            for (Square s = makeSquare(FileH, back); s > king; --s)
+                if (squares[s] == rook) {
+                    rookSquare = s;
+                    break;
+                }
+        } else if (upper == 'Q') {
+            for (Square s = makeSquare(FileA, back); s < king; ++s)
+                if (squares[s] == rook) {
+                    rookSquare = s;
+                    break;
+                }
+        } else if (upper >= 'A' && upper <= 'H') {
+            Square s = makeSquare(File(upper - 'A'), back);
+            if (squares[s] == rook)
+                rookSquare = s;
+        }
+        if (rookSquare != NoSquare)
+            addCastlingRight(c960, rookSquare);
+    }
+    ++i;
+
+    st->enPassantSquare = NoSquare;
+    if (i + 1 < n && fen[i] >= 'a' && fen[i] <= 'h') {
+        char fileChar = fen[i], rankChar = fen[i + 1];
+        Color us = toMove, them = ~us;
+        if (rankChar == (us == White ? '6' : '3')) {
+            Square ep = makeSquare(File(fileChar - 'a'), us == White ? Rank6 : Rank3);
+            Square pushed = ep - pawnPush(us);
+            Square origin = ep + pawnPush(us);
+            if ((PawnAttackTable[them][ep] & pieces(us, Pawn)) && squares[pushed] == makePiece(them, Pawn) &&
+                squares[ep] == NoPiece && squares[origin] == NoPiece)
+                st->enPassantSquare = ep;
+        }
+        i += 2;
+    }
+
+    int moveNumber = 0;
+    if (i < n) {
+        std::istringstream counters(fen.substr(i));
+        counters >> st->halfmoveClock >> moveNumber;
+    }
+    st->halfmoveClock = std::max(st->halfmoveClock, 0);
+    gamePlies = std::max(2 * (moveNumber - 1), 0) + (toMove == Black);
+
+    isChess960 = chess960;
+    ownerThread = owner;
+    computeState();
+    st->accumulator.state[White] = st->accumulator.state[Black] = NeedsRefresh;
+    return *this;
+}
+
+void Position::addCastlingRight(Color c, Square rookFrom) {
+    Square king = kingSquare(c);
+    bool kingSide = king < rookFrom;
+    int right = (c == White ? WhiteCastling : BlackCastling) & (kingSide ? KingSide : QueenSide);
+    state->castlingRights |= right;
+    castlingMaskBySquare[king] |= right;
+    castlingMaskBySquare[rookFrom] |= right;
+    castlingRookFrom[right] = rookFrom;
+
+    Square kingTo = relativeSquare(c, kingSide ? SqG1 : SqC1);
+    Square rookTo = relativeSquare(c, kingSide ? SqF1 : SqD1);
+    castlingClearSquares[right] =
+        (squaresBetween(rookFrom, rookTo) | squaresBetween(king, kingTo) | SquareMask[rookTo] | SquareMask[kingTo]) &
+        ~(SquareMask[king] | SquareMask[rookFrom]);
+}
+
+namespace {
+
+FreshState freshState(const Position& pos) {
+    FreshState f{ZobristKeys.noPawns, 0, 0, {Value(0), Value(0)}};
+    for (Bitboard b = pos.pieces(); b;) {
+        Square s = takeLowestSquare(b);
+        Piece pc = pos.pieceOn(s);
+        f.positionKey ^= ZobristKeys.piece[pc][s];
+        if (typeOf(pc) == Pawn)
+            f.pawnKey ^= ZobristKeys.piece[pc][s];
+        else if (typeOf(pc) != King)
+            f.nonPawnMaterial[colorOf(pc)] += PieceValues[MiddleGame][pc];
+    }
+    if (pos.enPassantSquare() != NoSquare)
+        f.positionKey ^= ZobristKeys.enPassant[fileOf(pos.enPassantSquare())];
+    if (pos.sideToMove() == Black)
+        f.positionKey ^= ZobristKeys.side;
+    f.positionKey ^= ZobristKeys.castling[pos.currentState()->castlingRights];
+    for (Piece pc : AllRealPieces)
+        for (int k = 0; k < pos.count(pc); ++k)
+            f.materialKey ^= ZobristKeys.piece[pc][k];
+    return f;
+}
+
+}  // namespace
+
+void Position::computeState() {
+    state->checkers = attackersTo(kingSquare(toMove)) & pieces(~toMove);
+    updateCheckInfo();
+    FreshState f = freshState(*this);
+    state->pawnKey = f.pawnKey;
+    state->materialKey = f.materialKey;
+    state->positionKey = f.positionKey;
+    state->nonPawnMaterial[White] = f.nonPawnMaterial[White];
+    state->nonPawnMaterial[Black] = f.nonPawnMaterial[Black];
+}
+
+bool Position::isConsistent() const {
+    Bitboard all = 0;
+    int counts[PieceCount] = {};
+    Score psq = ScoreZero;
+    for (Square s = SqA1; s <= SqH8; ++s) {
+        Piece pc = squares[s];
+        if (pc == NoPiece)
+            continue;
+        if (!(pieces(colorOf(pc), typeOf(pc)) & s))
+            return false;
+        all |= s;
+        counts[pc]++;
+        counts[colorOf(pc) * 8]++;
+        psq += PieceSquareTable[pc][s];
+    }
+    if (all != pieces() || (pieces(White) | pieces(Black)) != all || (pieces(White) & pieces(Black)))
+        return false;
+    Bitboard kinds = 0;
+    for (PieceType pt = Pawn; pt <= King; ++pt) {
+        if (kinds & pieces(pt))
+            return false;
+        kinds |= pieces(pt);
+    }
+    if (kinds != all || kindBitboards[7] || psq != psqScore || !std::equal(counts, counts + PieceCount, pieceCounts))
+        return false;
+    if (count(White, King) != 1 || count(Black, King) != 1)
+        return false;
+
+    FreshState f = freshState(*this);
+    return f.pawnKey == state->pawnKey && f.materialKey == state->materialKey && f.positionKey == state->positionKey &&
+           f.nonPawnMaterial[White] == state->nonPawnMaterial[White] &&
+           f.nonPawnMaterial[Black] == state->nonPawnMaterial[Black] &&
+           state->checkers == (attackersTo(kingSquare(toMove)) & pieces(~toMove)) &&
+           !(attackersTo(kingSquare(~toMove)) & pieces(toMove));
+}
+
+void Position::updateCheckInfo() {
+    state->kingBlockers[White] = sliderBlockers(pieces(Black), kingSquare(White), state->pinningPieces[Black]);
+    state->kingBlockers[Black] = sliderBlockers(pieces(White), kingSquare(Black), state->pinningPieces[White]);
+
+    Color them = ~toMove;
+    Square ksq = kingSquare(them);
+    state->checkingSquares[Pawn] = PawnAttackTable[them][ksq];
+    state->checkingSquares[Knight] = PseudoAttackTable[Knight][ksq];
+    state->checkingSquares[Bishop] = attacksOf<Bishop>(ksq, pieces());
+    state->checkingSquares[Rook] = attacksOf<Rook>(ksq, pieces());
+    state->checkingSquares[Queen] = state->checkingSquares[Bishop] | state->checkingSquares[Rook];
+    state->checkingSquares[King] = 0;
+}
+
+void Position::makeMove(Move m, PositionState& newState) { makeMove(m, newState, givesCheck(m)); }
+
+void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
+    if (ownerThread)
+        ownerThread->nodes.fetch_add(1, std::memory_order_relaxed);
+    Key k = state->positionKey ^ ZobristKeys.side;
+
+    std::memcpy(static_cast<void*>(&newState), state, MoveCopySize);
+    newState.previous = state;
+    state = &newState;
+    PositionState* st = state;
+
+    ++gamePlies;
+    ++st->halfmoveClock;
+    ++st->pliesSinceNull;
+    st->accumulator.state[White] = st->accumulator.state[Black] = NotComputed;
+    ChangedPieces& changed = st->changedPieces;
+    changed.count = 1;
+
+    Color us = toMove, them = ~us;
+    Square from = fromSquare(m), to = toSquare(m);
+    Piece pc = squares[from];
+    Piece captured = typeOf(m) == EnPassant ? makePiece(them, Pawn) : squares[to];
+
+    if (typeOf(m) == Castling) {
+        bool kingSide = to > from;
+        Square kingTo = relativeSquare(us, kingSide ? SqG1 : SqC1);
+        Square rookTo = relativeSquare(us, kingSide ? SqF1 : SqD1);
+        Piece rook = captured;
+        if (useNetwork) {
+            changed = {2, {pc, rook, NoPiece}, {from, to, NoSquare}, {kingTo, rookTo, NoSquare}};
+        }
+        removePiece(from);
+        removePiece(to);
+        squares[from] = squares[to] = NoPiece;
+        putPiece(pc, kingTo);
+        putPiece(rook, rookTo);
+        k ^= ZobristKeys.piece[rook][to] ^ ZobristKeys.piece[rook][rookTo];
+        captured = NoPiece;
+        to = kingTo;
+    } else if (captured != NoPiece) {
+        Square capsq = to;
+        if (typeOf(m) == EnPassant)
+            capsq = to - pawnPush(us);
+        if (typeOf(captured) == Pawn)
+            st->pawnKey ^= ZobristKeys.piece[captured][capsq];
+        else
+            st->nonPawnMaterial[them] -= PieceValues[MiddleGame][captured];
+        if (useNetwork) {
+            changed.count = 2;
+            changed.piece[1] = captured;
+            changed.from[1] = capsq;
+            changed.to[1] = NoSquare;
+        }
+        removePiece(capsq);
+        if (typeOf(m) == EnPassant)
+            squares[capsq] = NoPiece;
+        k ^= ZobristKeys.piece[captured][capsq];
+        st->materialKey ^= ZobristKeys.piece[captured][pieceCounts[captured]];
+        if (ownerThread && ownerThread->materialCacheBase)
+            __builtin_prefetch(ownerThread->materialCacheBase +
+                               (st->materialKey & (MaterialCacheEntries - 1)) * ownerThread->materialEntrySize);
+        st->halfmoveClock = 0;
+    }
+
+    k ^= ZobristKeys.piece[pc][from] ^ ZobristKeys.piece[pc][to];
+
+    if (st->enPassantSquare != NoSquare) {
+        k ^= ZobristKeys.enPassant[fileOf(st->enPassantSquare)];
+        st->enPassantSquare = NoSquare;
+    }
+
+    if (st->castlingRights && (castlingMaskBySquare[from] | castlingMaskBySquare[to])) {
+        k ^= ZobristKeys.castling[st->castlingRights];
+        st->castlingRights &= ~(castlingMaskBySquare[from] | castlingMaskBySquare[to]);
+        k ^= ZobristKeys.castling[st->castlingRights];
+    }
+
+    if (typeOf(m) != Castling) {
+        if (useNetwork) {
+            changed.piece[0] = pc;
+            changed.from[0] = from;
+            changed.to[0] = to;
+        }
+        movePiece(from, to);
+    }
+
+    if (typeOf(pc) == Pawn) {
+        if ((int(from) ^ int(to)) == 16) {
+            Square skipped = to - pawnPush(us);
+            if (PawnAttackTable[us][skipped] & pieces(them, Pawn)) {
+                st->enPassantSquare = skipped;
+                k ^= ZobristKeys.enPassant[fileOf(skipped)];
+            }
+        } else if (typeOf(m) == Promotion) {
+            Piece promoted = makePiece(us, promotionType(m));
+            removePiece(to);
+            putPiece(promoted, to);
+            if (useNetwork) {
+                changed.to[0] = NoSquare;
+                changed.piece[changed.count] = promoted;
+                changed.from[changed.count] = NoSquare;
+                changed.to[changed.count] = to;
+                changed.count++;
+            }
+            k ^= ZobristKeys.piece[pc][to] ^ ZobristKeys.piece[promoted][to];
+            st->pawnKey ^= ZobristKeys.piece[pc][to];
+            st->materialKey ^=
+                ZobristKeys.piece[promoted][pieceCounts[promoted] - 1] ^ ZobristKeys.piece[pc][pieceCounts[pc]];
+            st->nonPawnMaterial[us] += PieceValues[MiddleGame][promoted];
+        }
+        st->pawnKey ^= ZobristKeys.piece[pc][from] ^ ZobristKeys.piece[pc][to];
+        st->halfmoveClock = 0;
+    }
+
+    st->capturedPiece = captured;
+    st->positionKey = k;
+    st->checkers = givesCheck ? attackersTo(kingSquare(them)) & pieces(us) : 0;
+    toMove = them;
+    updateCheckInfo();
+
+    st->repetitionDistance = 0;
+    int end = std::min(st->halfmoveClock, st->pliesSinceNull);
+    if (end >= 4) {
+        const PositionState* back = st->previous->previous;
+        for (int i = 4; i <= end; i += 2) {
+            back = back->previous->previous;
+            if (back->positionKey == k) {
+                st->repetitionDistance = back->repetitionDistance ? -i : i;
+                break;
+            }
+        }
+    }
+}
+
+void Position::unmakeMove(Move m) {
+    toMove = ~toMove;
+    Color us = toMove;
+    Square from = fromSquare(m), to = toSquare(m);
+
+    if (typeOf(m) == Promotion) {
+        removePiece(to);
+        putPiece(makePiece(us, Pawn), to);
+    }
+
+    if (typeOf(m) == Castling) {
+        bool kingSide = to > from;
+        Square kingTo = relativeSquare(us, kingSide ? SqG1 : SqC1);
+        Square rookTo = relativeSquare(us, kingSide ? SqF1 : SqD1);
+        Piece king = squares[kingTo], rook = squares[rookTo];
+        removePiece(kingTo);
+        removePiece(rookTo);
+        squares[kingTo] = squares[rookTo] = NoPiece;
+        putPiece(king, from);
+        putPiece(rook, to);
+    } else {
+        movePiece(to, from);
+        if (Piece captured = state->capturedPiece; captured != NoPiece) {
+            Square capsq = typeOf(m) == EnPassant ? to - pawnPush(us) : to;
+            putPiece(captured, capsq);
+        }
+    }
+
+    state = state->previous;
+    --gamePlies;
+}
+
+void Position::makeNullMove(PositionState& newState) {
+    std::memcpy(static_cast<void*>(&newState), state, NullMoveCopySize);
+    newState.previous = state;
+    state = &newState;
+    PositionState* st = state;
+
+    st->changedPieces.count = 0;
+    st->changedPieces.piece[0] = NoPiece;
+    st->accumulator.state[White] = st->accumulator.state[Black] = NotComputed;
+
+    if (st->enPassantSquare != NoSquare) {
+        st->positionKey ^= ZobristKeys.enPassant[fileOf(st->enPassantSquare)];
+        st->enPassantSquare = NoSquare;
+    }
+    st->positionKey ^= ZobristKeys.side;
+
+    ++st->halfmoveClock;
+    st->pliesSinceNull = 0;
+    toMove = ~toMove;
+    updateCheckInfo();
+    st->repetitionDistance = 0;
+}
+
+void Position::unmakeNullMove() {
+    state = state->previous;
+    toMove = ~toMove;
+}
+
+std::string Position::toFen() const {
+    std::string fen;
+    for (int r = Rank8; r >= Rank1; --r) {
+        int empty = 0;
+        for (int f = FileA; f <= FileH; ++f) {
+            Piece pc = squares[makeSquare(File(f), Rank(r))];
+            if (pc == NoPiece) {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                fen += char('0' + empty);
+            empty = 0;
+            fen += PieceLetters[pc];
+        }
+        if (empty)
+            fen += char('0' + empty);
+        if (r > Rank1)
+            fen += '/';
+    }
+    fen += toMove == White ? " w " : " b ";
+
+    static constexpr struct {
+        int right;
+        char letter;
+    } Rights[4] = {{WhiteKingSide, 'K'}, {WhiteQueenSide, 'Q'}, {BlackKingSide, 'k'}, {BlackQueenSide, 'q'}};
+    bool any = false;
+    for (auto [right, letter] : Rights) {
+        if (!canCastle(right))
+            continue;
+        any = true;
+        if (isChess960)
+            fen += char((right & WhiteCastling ? 'A' : 'a') + fileOf(castlingRookFrom[right]));
+        else
+            fen += letter;
+    }
+    if (!any)
+        fen += '-';
+
+    if (state->enPassantSquare == NoSquare)
+        fen += " - ";
+    else {
+        fen += ' ';
+        fen += char('a' + fileOf(state->enPassantSquare));
+        fen += char('1' + rankOf(state->enPassantSquare));
+        fen += ' ';
+    }
+    fen += std::to_string(state->halfmoveClock) + " " +
+           std::to_string(1 + (gamePlies - (toMove == Black ? 1 : 0)) / 2);
+    return fen;
+}
+
+Position& Position::setFromEndgameCode(const std::string& code, Color c, PositionState* st) {
+    std::size_t secondKing = code.find('K', 1);
+    std::string weak = code.substr(secondKing);
+    std::string strong = code.substr(0, std::min(code.find('v'), secondKing));
+    std::string& black = c == White ? weak : strong;
+    for (char& ch : black)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    std::string fen = "8/" + weak + char('8' - int(weak.size())) + "/8/8/8/8/" + strong +
+                      char('8' - int(strong.size())) + "/8 w - - 0 10";
+    return setFromFen(fen, false, st, nullptr);
+}
+
+void Position::mirrorColours() {
+    std::istringstream fields(toFen());
+    std::string placement, side, castling, enPassant, rest;
+    fields >> placement >> side >> castling >> enPassant;
+    std::getline(fields, rest);
+
+    std::string ranks[RankCount];
+    std::istringstream rankStream(placement);
+    for (std::string& r : ranks)
+        std::getline(rankStream, r, '/');
+    std::string fen;
+    for (int r = Rank8; r >= Rank1; --r)
+        fen += ranks[r] + (r > Rank1 ? "/" : " ");
+    fen += side == "w" ? "B " : "W ";
+    fen += castling + " ";
+    for (char& ch : fen)
+        ch = std::islower(static_cast<unsigned char>(ch)) ? char(std::toupper(static_cast<unsigned char>(ch)))
+                                                          : char(std::tolower(static_cast<unsigned char>(ch)));
+    if (enPassant == "-")
+        fen += enPassant;
+    else
+        fen += enPassant.substr(0, 1) + (enPassant[1] == '3' ? "6" : "3");
+    fen += rest;
+    setFromFen(fen, isChess960, state, ownerThread);
+}
