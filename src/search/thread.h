@@ -1,0 +1,133 @@
+// The search threads and the pool that owns them. Every thread searches its own copy of the
+// root position; they share only the transposition table and the pool's flags.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "eval/eval_caches.h"
+#include "search/history.h"
+#include "search/root_move.h"
+#include "search/search_limits.h"
+#include "search/search_options.h"
+
+// One operating-system thread that sleeps until it is given a search. Allocated on 64-byte
+// boundaries (alignas below) because its caches are read on every node.
+class alignas(64) Thread : public EvalCaches {
+public:
+    Thread(std::size_t index, bool bindToNode);
+    virtual ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // The body run each time the thread is woken: iterative deepening on rootPosition.
+    virtual void search();
+
+    void wakeToSearch();
+    void waitUntilIdle();
+
+    std::size_t index;
+    std::size_t multiPvIndex = 0;
+    std::size_t multiPvLast = 0;
+    std::uint64_t ttHitRate = 0;
+    int selectiveDepth = 0;
+    int nullMoveMinPly = 0;
+    Color nullMoveColor = White;
+    std::atomic<std::uint64_t> tablebaseHits{0};
+    std::atomic<std::uint64_t> bestMoveChangeCount{0};
+
+    Position rootPosition;
+    PositionState rootState;
+    RootMoves rootMoves;
+    Depth rootDepth = 0;
+    Depth completedDepth = 0;
+    int failHighCount = 0;
+
+    HistoryTables histories;
+
+protected:
+    void iterativeDeepening();
+
+private:
+    static void* threadEntry(void* self);
+    void idleLoop();
+
+    std::mutex mutex;
+    std::condition_variable wakeUp;
+    bool exitRequested = false;
+    bool busy = true;
+    bool bindToNode;
+    pthread_t nativeThread;
+};
+
+// Thread 0: woken by the command loop, it starts the others, manages time and reports.
+class MainThread : public Thread {
+public:
+    using Thread::Thread;
+
+    void search() override;
+    // Called at every node of the main thread's search; reads the clock once per 1024 nodes.
+    void checkTime();
+
+    double lastTimeReduction = 1.0;
+    Value previousBestScore = InfiniteValue;
+    Value iterationScores[4] = {};
+    int checkCountdown = 0;
+    bool stopWhenPonderhit = false;
+    std::atomic<bool> ponder{false};
+};
+
+class ThreadPool {
+public:
+    // Waits for a running search, recreates the threads (0 destroys them all), then resizes
+    // and clears the transposition table and rebuilds the reduction table.
+    void setThreadCount(std::size_t n, std::size_t hashMebibytes);
+    // Forgets everything learnt: table, histories, node budget; then reloads the tablebases.
+    void clearSearch(const std::string& syzygyPath);
+    // Hands a search to the main thread and returns at once. A state list in `slot` is taken
+    // over (the slot becomes empty); an empty slot keeps the game history handed in before.
+    void startSearch(Position& pos, PositionStateListPtr& slot, const SearchLimits& limits,
+                     const SearchOptions& options, bool ponderMode);
+    void waitForSearchFinished() { main()->waitUntilIdle(); }
+    void startHelpers();
+    void waitForHelpers();
+
+    std::uint64_t totalNodes() const;
+    std::uint64_t totalTablebaseHits() const;
+    // The thread whose result is reported, chosen by a depth- and score-weighted vote.
+    Thread* bestThread() const;
+
+    MainThread* main() const { return static_cast<MainThread*>(threads.front().get()); }
+    Thread* at(std::size_t i) const { return threads[i].get(); }
+    std::size_t size() const { return threads.size(); }
+    auto begin() const { return threads.begin(); }
+    auto end() const { return threads.end(); }
+
+    // The running (or last) search's records, written by startSearch.
+    const SearchOptions& options() const { return searchOptions; }
+    SearchLimits limits;
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> deepenNextIteration{false};
+
+private:
+    void resetThreads();
+
+    std::vector<std::unique_ptr<Thread>> threads;
+    PositionStateListPtr setupStates;
+    SearchOptions searchOptions;
+};
+
+extern ThreadPool Threads;
+
+// The thread searching a position set up by startSearch.
+inline Thread* searchThread(const Position& pos) { return static_cast<Thread*>(pos.owner()); }

@@ -1,0 +1,138 @@
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "board/movegen.h"
+#include "search/reductions.h"
+#include "search/thread.h"
+#include "search/time_manager.h"
+#include "search/transposition_table.h"
+#include "tablebases/root_ranking.h"
+#include "tablebases/tablebases.h"
+
+ThreadPool Threads;
+
+void ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
+    if (!threads.empty()) {
+        main()->waitUntilIdle();
+        while (!threads.empty())
+            threads.pop_back();
+    }
+    if (n == 0)
+        return;
+
+    // Large pools spread over the machine's memory nodes.
+    bool bindToNode = n > 8;
+    threads.push_back(std::make_unique<MainThread>(0, bindToNode));
+    while (threads.size() < n)
+        threads.push_back(std::make_unique<Thread>(threads.size(), bindToNode));
+    resetThreads();
+    TT.resize(hashMebibytes, n);
+    buildReductionTable(n);
+}
+
+void ThreadPool::resetThreads() {
+    for (auto& thread : threads)
+        thread->histories.clearHistories();
+    main()->checkCountdown = 0;
+    main()->previousBestScore = InfiniteValue;
+    main()->lastTimeReduction = 1.0;
+}
+
+void ThreadPool::clearSearch(const std::string& syzygyPath) {
+    main()->waitUntilIdle();
+    Time.availableNodes = 0;
+    TT.clear(size());
+    resetThreads();
+    Tablebases::init(syzygyPath);
+}
+
+void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const SearchLimits& searchLimits,
+                             const SearchOptions& options, bool ponderMode) {
+    main()->waitUntilIdle();
+
+    stop = false;
+    main()->stopWhenPonderhit = false;
+    deepenNextIteration = true;
+    main()->ponder = ponderMode;
+
+    limits = searchLimits;
+    searchOptions = options;
+
+    RootMoves rootMoves;
+    for (Move m : MoveList(pos))
+        if (limits.searchmoves.empty() ||
+            std::find(limits.searchmoves.begin(), limits.searchmoves.end(), m) != limits.searchmoves.end())
+            rootMoves.emplace_back(m);
+
+    if (!rootMoves.empty())
+        Tablebases::rankRootMoves(pos, rootMoves, options.syzygyProbeLimit, options.syzygyProbeDepth,
+                                  options.syzygy50MoveRule);
+
+    if (slot)
+        setupStates = std::move(slot);
+
+    for (auto& thread : threads) {
+        thread->bestMoveChangeCount = 0;
+        thread->nullMoveMinPly = 0;
+        thread->tablebaseHits = 0;
+        thread->nodes = 0;
+        thread->rootDepth = thread->completedDepth = 0;
+        thread->rootMoves = rootMoves;
+        thread->rootPosition.setFromFen(pos.toFen(), pos.chess960(), &thread->rootState, thread.get());
+        // The last game state carries the history for repetitions and what a FEN cannot hold.
+        if (setupStates && !setupStates->empty())
+            thread->rootState = setupStates->back();
+    }
+
+    main()->wakeToSearch();
+}
+
+void ThreadPool::startHelpers() {
+    for (std::size_t i = 1; i < threads.size(); ++i)
+        threads[i]->wakeToSearch();
+}
+
+void ThreadPool::waitForHelpers() {
+    for (std::size_t i = 1; i < threads.size(); ++i)
+        threads[i]->waitUntilIdle();
+}
+
+std::uint64_t ThreadPool::totalNodes() const {
+    std::uint64_t sum = 0;
+    for (auto& thread : threads)
+        sum += thread->nodes.load(std::memory_order_relaxed);
+    return sum;
+}
+
+std::uint64_t ThreadPool::totalTablebaseHits() const {
+    std::uint64_t sum = 0;
+    for (auto& thread : threads)
+        sum += thread->tablebaseHits.load(std::memory_order_relaxed);
+    return sum;
+}
+
+Thread* ThreadPool::bestThread() const {
+    auto score = [](const Thread* t) { return t->rootMoves[0].score; };
+    auto move = [](const Thread* t) { return t->rootMoves[0].pv[0]; };
+
+    Value minScore = NoneValue;
+    for (auto& thread : threads)
+        minScore = std::min(minScore, score(thread.get()));
+
+    Thread* best = main();
+    std::map<Move, std::int64_t> votes;
+    for (auto& owned : threads) {
+        Thread* t = owned.get();
+        votes[move(t)] += (score(t) - minScore + 14) * t->completedDepth;
+
+        if (std::abs(score(best)) >= TbWinInMaxPly) {
+            // A proven result is only replaced by a better one: the shortest win, the longest defence.
+            if (score(t) > score(best))
+                best = t;
+        } else if (score(t) >= TbWinInMaxPly ||
+                   (score(t) > -TbWinInMaxPly && votes[move(t)] > votes[move(best)]))
+            best = t;
+    }
+    return best;
+}
