@@ -1,0 +1,120 @@
+#include "engine_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+EngineProcess::EngineProcess(const std::string& path) {
+    int in[2], out[2];
+    // Close-on-exec: engines started at the same time by other games must not inherit these.
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    pid = fork();
+    if (pid < 0)
+        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        execv(path.c_str(), argv);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    toEngine = in[1];
+    fromEngine = out[0];
+}
+
+EngineProcess::~EngineProcess() {
+    if (!reaped)
+        finish(now());
+}
+
+bool EngineProcess::send(const std::string& line) {
+    std::string data = line + "\n";
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(toEngine, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool EngineProcess::bufferedLine(std::string& line) {
+    std::size_t end = pending.find('\n');
+    if (end == std::string::npos)
+        return false;
+    line = pending.substr(0, end);
+    pending.erase(0, end + 1);
+    return true;
+}
+
+bool EngineProcess::readAvailable() {
+    char buffer[4096];
+    while (!closed) {
+        pollfd p = {fromEngine, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0)
+            break;
+        ssize_t n = read(fromEngine, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            closed = true;
+        else
+            pending.append(buffer, std::size_t(n));
+    }
+    return !closed;
+}
+
+EngineProcess::Read EngineProcess::readLine(std::string& line, TimePoint deadline) {
+    while (true) {
+        if (bufferedLine(line))
+            return Read::Line;
+        if (closed)
+            return Read::Closed;
+        TimePoint left = deadline - now();
+        if (left <= 0)
+            return Read::Timeout;
+        pollfd p = {fromEngine, POLLIN, 0};
+        if (poll(&p, 1, int(std::min<TimePoint>(left, 1000))) > 0)
+            readAvailable();
+    }
+}
+
+std::string EngineProcess::finish(TimePoint deadline) {
+    if (reaped)
+        return "";
+    if (toEngine >= 0)
+        close(toEngine);
+    toEngine = -1;
+    int status = 0;
+    bool killed = false;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (now() >= deadline && !killed) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+        readAvailable();  // keep its output flowing so that it can reach its exit
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    reaped = true;
+    close(fromEngine);
+    if (killed)
+        return "did not exit in time";
+    if (WIFSIGNALED(status))
+        return std::string("killed by signal ") + strsignal(WTERMSIG(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    return "";
+}

@@ -1,0 +1,43 @@
+// An engine child process driven over its standard input and output.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/clock.h"
+
+class EngineProcess {
+public:
+    enum class Read { Line, Timeout, Closed };
+
+    explicit EngineProcess(const std::string& path);
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    // False when the engine no longer reads its input.
+    bool send(const std::string& line);
+
+    // A line already received, without waiting.
+    bool bufferedLine(std::string& line);
+    // Reads what the engine has written so far without blocking; false once its output closed.
+    bool readAvailable();
+    // The next line, waiting until the deadline at most.
+    Read readLine(std::string& line, TimePoint deadline);
+
+    int outputDescriptor() const { return fromEngine; }
+    bool outputClosed() const { return closed; }
+
+    // Closes the engine's input and waits for it to end (killing it at the deadline); empty text
+    // for exit status 0, else what happened.
+    std::string finish(TimePoint deadline);
+
+private:
+    pid_t pid = -1;
+    int toEngine = -1;
+    int fromEngine = -1;
+    bool closed = false;
+    bool reaped = false;
+    std::string pending;
+};
