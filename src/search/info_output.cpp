@@ -4,6 +4,12 @@
 #include <cmath>
 #include <sstream>
 
+#include "board/move_text.h"
+#include "search/thread.h"
+#include "search/time_manager.h"
+#include "search/transposition_table.h"
+#include "tablebases/tablebases.h"
+
 std::string scoreText(Value v) {
     std::ostringstream ss;
     if (std::abs(int(v)) < MateInMaxPly)
@@ -28,5 +34,48 @@ std::string wdlText(Value v, int ply) {
     int loss = winRate(-v, ply);
     std::ostringstream ss;
     ss << " wdl " << win << " " << 1000 - win - loss << " " << loss;
+    return ss.str();
+}
+
+std::string pvLines(const Position& rootPos, Depth depth, Value alpha, Value beta) {
+    const Thread& thread = *static_cast<const Thread*>(rootPos.owner());
+    const RootMoves& rootMoves = thread.rootMoves;
+    const std::uint64_t nodes = Threads.totalNodes();
+    const TimePoint elapsed = Time.elapsed(nodes) + 1;  // never zero: it divides below
+    const std::size_t lines = std::min(std::size_t(Threads.options().multiPv), rootMoves.size());
+    const std::uint64_t tbHits =
+        Threads.totalTablebaseHits() + (Tablebases::rootInTablebases ? rootMoves.size() : 0);
+
+    std::ostringstream ss;
+    for (std::size_t i = 0; i < lines; ++i) {
+        const RootMove& rm = rootMoves[i];
+        const bool updated = rm.score != -InfiniteValue;
+        // A move not reached yet at depth 1 has nothing to show.
+        if (depth == 1 && !updated && i > 0)
+            continue;
+
+        const Depth d = updated ? depth : std::max(1, depth - 1);
+        Value v = updated ? rm.score : rm.previousScore;
+        if (v == -InfiniteValue)
+            v = DrawValue;
+        const bool tb = Tablebases::rootInTablebases && std::abs(int(v)) < MateInMaxPly;
+        if (tb)
+            v = rm.tbScore;
+
+        if (ss.tellp() > 0)
+            ss << "\n";
+        ss << "info depth " << d << " seldepth " << rm.selectiveDepth << " multipv " << i + 1 << " score "
+           << scoreText(v);
+        if (Threads.options().showWdl)
+            ss << wdlText(v, rootPos.gamePly());
+        if (!tb && i == thread.multiPvIndex)
+            ss << (v >= beta ? " lowerbound" : v <= alpha ? " upperbound" : "");
+        ss << " nodes " << nodes << " nps " << nodes * 1000 / elapsed;
+        if (elapsed > 1000)
+            ss << " hashfull " << TT.hashfull();
+        ss << " tbhits " << tbHits << " time " << elapsed << " pv";
+        for (Move m : rm.pv)
+            ss << " " << moveToText(m, rootPos.chess960());
+    }
     return ss.str();
 }
