@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -28,6 +29,8 @@ void* finishBlock(void* base, std::size_t mappedLength, char* memory) {
 }  // namespace
 
 void* allocateLargePages(std::size_t size) {
+    if (size > std::numeric_limits<std::size_t>::max() - 2 * HugePageSize)
+        return nullptr;  // the rounding below would wrap around
     // One spare huge page in front: the block starts at a huge-page boundary and the header
     // lives in the page before it.
     std::size_t rounded = (size + HugePageSize - 1) & ~(HugePageSize - 1);
