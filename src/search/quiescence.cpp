@@ -1,0 +1,155 @@
+#include <algorithm>
+
+#include "eval/evaluate.h"
+#include "search/move_selector.h"
+#include "search/search.h"
+#include "search/thread.h"
+#include "search/transposition_table.h"
+#include "search/tt_value.h"
+
+template <NodeKind Kind>
+Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Depth depth) {
+    constexpr bool pvNode = Kind == PvNode;
+
+    Move pv[MaxPly + 1];
+    PositionState st;
+    Value oldAlpha = alpha;
+    if (pvNode) {
+        (frame + 1)->pv = pv;
+        frame->pv[0] = NoMove;
+    }
+
+    HistoryTables& histories = searchThread(pos)->histories;
+    const Color us = pos.sideToMove();
+    (frame + 1)->ply = frame->ply + 1;
+    const bool inCheck = pos.checkers();
+    Move bestMove = NoMove;
+    int moveCount = 0;
+
+    if (pos.isDraw(frame->ply) || frame->ply >= MaxPly)
+        return frame->ply >= MaxPly && !inCheck ? Eval::evaluate(pos) : DrawValue;
+
+    // Only two depths are stored, so entries with or without quiet checks are told apart.
+    const Depth ttDepth = inCheck || depth >= DepthQsChecks ? DepthQsChecks : DepthQsNoChecks;
+
+    const Key posKey = pos.key();
+    bool ttHit;
+    TranspositionEntry* tte = TT.probe(posKey, ttHit);
+    frame->ttFound = ttHit;
+    const Value ttValue = ttHit ? valueFromTt(tte->value(), frame->ply, pos.halfmoveClock()) : NoneValue;
+    const Move ttMove = ttHit ? tte->move() : NoMove;
+    const bool pvHit = ttHit && tte->isPv();
+
+    if (!pvNode && ttHit && tte->depth() >= ttDepth && ttValue != NoneValue &&
+        (tte->bound() & (ttValue >= beta ? BoundLower : BoundUpper)))
+        return ttValue;
+
+    // Stand pat: the side to move need not capture.
+    Value bestValue, futilityBase;
+    if (inCheck) {
+        frame->staticEval = NoneValue;
+        bestValue = futilityBase = -InfiniteValue;
+    } else {
+        if (ttHit) {
+            frame->staticEval = bestValue = tte->eval();
+            if (bestValue == NoneValue)
+                frame->staticEval = bestValue = Eval::evaluate(pos);
+            if (ttValue != NoneValue && (tte->bound() & (ttValue > bestValue ? BoundLower : BoundUpper)))
+                bestValue = ttValue;
+        } else
+            // After a null move the side-to-move bonus (28) changes hands.
+            frame->staticEval = bestValue = (frame - 1)->currentMove == NullMove
+                                                ? Value(56 - (frame - 1)->staticEval)
+                                                : Eval::evaluate(pos);
+
+        if (bestValue >= beta) {
+            if (!ttHit)
+                TT.save(tte, posKey, valueToTt(bestValue, frame->ply), false, BoundLower, DepthNone, NoMove,
+                        frame->staticEval);
+            return bestValue;
+        }
+        if (pvNode && bestValue > alpha)
+            alpha = bestValue;
+        futilityBase = bestValue + 155;
+    }
+
+    const PieceSquareHistory* pairTables[6] = {(frame - 1)->pairHistory, (frame - 2)->pairHistory, nullptr,
+                                               (frame - 4)->pairHistory, nullptr, (frame - 6)->pairHistory};
+    MoveSelector selector(pos, ttMove, depth, &histories.quietHistory, &histories.captureHistory, pairTables,
+                          toSquare((frame - 1)->currentMove));
+
+    for (Move move; (move = selector.nextMove()) != NoMove;) {
+        const bool givesCheck = pos.givesCheck(move);
+        const bool captureOrPromotion = pos.isCaptureOrPromotion(move);
+        const Piece movedPiece = pos.movedPiece(move);
+        const Square to = toSquare(move);
+        ++moveCount;
+
+        // Futility: captures that cannot lift the score to alpha even with their victim.
+        if (bestValue > TbLossInMaxPly && !givesCheck && futilityBase > -KnownWinValue &&
+            !(typeOf(movedPiece) == Pawn && relativeRank(us, to) >= Rank6)) {
+            if (moveCount > 2)
+                continue;
+
+            const Value futilityValue = futilityBase + PieceValues[EndGame][pos.pieceOn(to)];
+            if (futilityValue <= alpha) {
+                bestValue = std::max(bestValue, futilityValue);
+                continue;
+            }
+            if (futilityBase <= alpha && !pos.seeAtLeast(move, Value(1))) {
+                bestValue = std::max(bestValue, futilityBase);
+                continue;
+            }
+        }
+
+        // Moves that lose material are skipped once a score that is not lost is known.
+        if (bestValue > TbLossInMaxPly && !pos.seeAtLeast(move, DrawValue))
+            continue;
+
+        TT.prefetch(pos.keyAfter(move));
+
+        if (!pos.isLegal(move)) {
+            --moveCount;
+            continue;
+        }
+
+        frame->currentMove = move;
+        frame->pairHistory = histories.pairTable(inCheck, captureOrPromotion, movedPiece, to);
+
+        // Counter-move pruning: a quiet check (or evasion) that both previous moves dislike.
+        if (!captureOrPromotion && bestValue > TbLossInMaxPly && (*pairTables[0])[movedPiece][to] < 0 &&
+            (*pairTables[1])[movedPiece][to] < 0)
+            continue;
+
+        pos.makeMove(move, st, givesCheck);
+        const Value value = -quiescence<Kind>(pos, frame + 1, -beta, -alpha, depth - 1);
+        pos.unmakeMove(move);
+
+        if (value > bestValue) {
+            bestValue = value;
+            if (value > alpha) {
+                bestMove = move;
+                if (pvNode)
+                    updatePv(frame->pv, move, (frame + 1)->pv);
+                if (pvNode && value < beta)
+                    alpha = value;
+                else
+                    break;
+            }
+        }
+    }
+
+    if (inCheck && bestValue == -InfiniteValue)
+        return matedIn(frame->ply);
+
+    TT.save(tte, posKey, valueToTt(bestValue, frame->ply), pvHit,
+            bestValue >= beta                  ? BoundLower
+            : pvNode && bestValue > oldAlpha ? BoundExact
+                                               : BoundUpper,
+            ttDepth, bestMove, frame->staticEval);
+
+    return bestValue;
+}
+
+template Value quiescence<PvNode>(Position&, SearchFrame*, Value, Value, Depth);
+template Value quiescence<NonPvNode>(Position&, SearchFrame*, Value, Value, Depth);
