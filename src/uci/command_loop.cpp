@@ -1,0 +1,201 @@
+#include "uci/command_loop.h"
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "board/move_text.h"
+#include "eval/eval_caches.h"
+#include "eval/evaluate.h"
+#include "nnue/nnue.h"
+#include "platform/clock.h"
+#include "platform/sync_output.h"
+#include "search/perft.h"
+#include "tablebases/tablebases.h"
+#include "uci/engine_options.h"
+#include "uci/identification.h"
+
+namespace {
+
+// Reads one number into the field; a word that is not a number leaves the field as it was.
+template <typename T>
+bool readNumber(std::istream& words, T& field) {
+    T value;
+    if (!(words >> value))
+        return false;
+    field = value;
+    return true;
+}
+
+std::string restOfLine(std::istream& words) {
+    std::string text;
+    for (std::string word; words >> word;)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+bool chess960Option() { return Options["UCI_Chess960"].number() != 0; }
+
+}  // namespace
+
+PositionOwner* positionOwner() {
+    static const std::unique_ptr<EvalCaches> caches = std::make_unique<EvalCaches>();
+    return caches.get();
+}
+
+void setoptionCommand(std::istream& words) {
+    std::string word, name;
+    words >> word;  // "name"
+    while (words >> word && word != "value")
+        name += (name.empty() ? "" : " ") + word;
+    std::string value = restOfLine(words);
+
+    if (Options.contains(name))
+        Options[name].assign(value);
+    else
+        std::cout << SyncOutput::Lock << "No such option: " << name << std::endl << SyncOutput::Unlock;
+}
+
+void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states) {
+    std::string word, fen;
+    words >> word;
+    if (word == "startpos") {
+        fen = StartFen;
+        words >> word;  // "moves"
+    } else if (word == "fen") {
+        while (words >> word && word != "moves")
+            fen += word + " ";
+    } else
+        return;
+
+    bool chess960 = chess960Option();
+    if (std::string reason = fenError(fen, chess960); !reason.empty()) {
+        std::cout << SyncOutput::Lock << "info string Invalid FEN: " << reason << std::endl << SyncOutput::Unlock;
+        return;
+    }
+
+    states = std::make_unique<PositionStateList>(1);
+    pos.setFromFen(fen, chess960, &states->back(), positionOwner());
+    while (words >> word) {
+        Move m = moveFromText(pos, word);
+        if (m == NoMove)
+            break;
+        states->emplace_back();
+        pos.makeMove(m, states->back(), pos.givesCheck(m));
+    }
+}
+
+SearchLimits readSearchLimits(const Position& pos, std::istream& words, bool& ponderMode) {
+    SearchLimits limits;
+    limits.startTime = now();
+    ponderMode = false;
+
+    for (std::string word; words >> word;) {
+        bool read = true;
+        if (word == "searchmoves")
+            while (words >> word)
+                limits.searchmoves.push_back(moveFromText(pos, word));
+        else if (word == "wtime")
+            read = readNumber(words, limits.time[White]);
+        else if (word == "btime")
+            read = readNumber(words, limits.time[Black]);
+        else if (word == "winc")
+            read = readNumber(words, limits.inc[White]);
+        else if (word == "binc")
+            read = readNumber(words, limits.inc[Black]);
+        else if (word == "movestogo")
+            read = readNumber(words, limits.movestogo);
+        else if (word == "depth")
+            read = readNumber(words, limits.depth);
+        else if (word == "nodes")
+            read = readNumber(words, limits.nodes);
+        else if (word == "movetime")
+            read = readNumber(words, limits.movetime);
+        else if (word == "mate")
+            read = readNumber(words, limits.mate);
+        else if (word == "perft")
+            read = readNumber(words, limits.perft);
+        else if (word == "infinite")
+            limits.infinite = 1;
+        else if (word == "ponder")
+            ponderMode = true;
+        if (!read)
+            break;
+    }
+    return limits;
+}
+
+void goCommand(Position& pos, std::istream& words, PositionStateListPtr& /* states, for the search */) {
+    bool ponderMode;
+    SearchLimits limits = readSearchLimits(pos, words, ponderMode);
+
+    // Only move counting runs until the search threads take the command over.
+    if (limits.perft) {
+        std::uint64_t total = rootPerft(pos, limits.perft);
+        std::cout << SyncOutput::Lock << "\nNodes searched: " << total << "\n" << std::endl << SyncOutput::Unlock;
+    }
+}
+
+void evalCommand(const Position& pos) {
+    PositionStateList states(1);
+    Position p;
+    p.setFromFen(pos.toFen(), chess960Option(), &states.back(), positionOwner());
+
+    Eval::NNUE::verifyNetwork(Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
+    std::cout << SyncOutput::Lock << "\n" << Eval::traceEvaluation(p) << std::endl << SyncOutput::Unlock;
+}
+
+bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+
+    if (command == "quit")
+        return false;
+    if (command == "stop" || command == "ponderhit" || command == "ucinewgame") {
+        // They act on a running search, which the thread pool provides.
+    } else if (command == "uci")
+        std::cout << SyncOutput::Lock << "id name " << engineIdentity(true) << "\n"
+                  << Options << "\nuciok" << std::endl << SyncOutput::Unlock;
+    else if (command == "setoption")
+        setoptionCommand(words);
+    else if (command == "go")
+        goCommand(pos, words, states);
+    else if (command == "position")
+        positionCommand(pos, words, states);
+    else if (command == "isready")
+        std::cout << SyncOutput::Lock << "readyok" << std::endl << SyncOutput::Unlock;
+    else if (command == "flip")
+        pos.mirrorColours();
+    else if (command == "d") {
+        std::cout << SyncOutput::Lock;
+        printPosition(std::cout, pos) << Tablebases::tablebaseLines(pos) << std::endl;
+        std::cout << SyncOutput::Unlock;
+    } else if (command == "eval")
+        evalCommand(pos);
+    else if (command == "compiler")
+        std::cout << SyncOutput::Lock << buildDescription() << std::endl << SyncOutput::Unlock;
+    else
+        std::cout << SyncOutput::Lock << "Unknown command: " << line << std::endl << SyncOutput::Unlock;
+    return true;
+}
+
+void commandLoop(int argc, char* argv[]) {
+    Position pos;
+    PositionStateListPtr states = std::make_unique<PositionStateList>(1);
+    pos.setFromFen(StartFen, false, &states->back(), positionOwner());
+
+    if (argc > 1) {
+        std::string line;
+        for (int i = 1; i < argc; ++i)
+            line += std::string(argv[i]) + " ";
+        executeCommand(line, pos, states);
+        return;
+    }
+
+    std::string line;
+    do {
+        if (!std::getline(std::cin, line))
+            line = "quit";
+    } while (executeCommand(line, pos, states));
+}

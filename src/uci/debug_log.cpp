@@ -1,0 +1,78 @@
+#include "uci/debug_log.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <streambuf>
+
+namespace {
+
+// Sits under a standard stream: passes every character through to the stream's own buffer
+// and copies it into the log, starting each line with the prefix.
+class Tie : public std::streambuf {
+public:
+    Tie(std::streambuf* own, std::streambuf* log, const char* prefix) : own(own), log(log), prefix(prefix) {}
+
+    std::streambuf* own;
+
+protected:
+    int sync() override { return log->pubsync(), own->pubsync(); }
+    int overflow(int c) override { return copy(own->sputc(char(c))); }
+    int underflow() override { return own->sgetc(); }
+    int uflow() override { return copy(own->sbumpc()); }
+
+private:
+    int copy(int c);
+
+    std::streambuf* log;
+    const char* prefix;
+};
+
+struct DebugLog {
+    std::ofstream file;
+    Tie in{std::cin.rdbuf(), file.rdbuf(), ">> "};
+    Tie out{std::cout.rdbuf(), file.rdbuf(), "<< "};
+    // Input is logged by the command loop while a search thread may be writing a line.
+    std::mutex mutex;
+    int last = '\n';
+};
+
+// Never destroyed: standard output may still be flushed through it while the program ends.
+DebugLog& debugLog() {
+    static DebugLog* log = new DebugLog;
+    return *log;
+}
+
+int Tie::copy(int c) {
+    if (c == traits_type::eof())
+        return c;
+    DebugLog& d = debugLog();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (d.last == '\n')
+        log->sputn(prefix, 3);
+    d.last = c;
+    return log->sputc(char(c));
+}
+
+}  // namespace
+
+void startDebugLog(const std::string& fileName) {
+    DebugLog& d = debugLog();
+    if (!fileName.empty() && !d.file.is_open()) {
+        d.file.open(fileName, std::ios::out | std::ios::trunc);
+        if (!d.file.is_open()) {
+            std::cerr << "Unable to open debug log file " << fileName << std::endl;
+            std::exit(EXIT_FAILURE);
+        }
+        std::cin.rdbuf(&d.in);
+        std::cout.rdbuf(&d.out);
+        static bool closeAtExit = std::atexit([] { startDebugLog(""); }) == 0;
+        (void)closeAtExit;
+    } else if (fileName.empty() && d.file.is_open()) {
+        std::cout << std::flush;
+        std::cin.rdbuf(d.in.own);
+        std::cout.rdbuf(d.out.own);
+        d.file.close();
+    }
+}

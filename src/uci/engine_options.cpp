@@ -1,0 +1,59 @@
+#include "uci/engine_options.h"
+
+#include "nnue/nnue.h"
+#include "tablebases/tablebases.h"
+#include "uci/debug_log.h"
+
+OptionTable Options;
+
+void fillOptions(OptionTable& table) {
+    auto loadNetwork = [&table](const Option&) {
+        Eval::NNUE::init(table["Use NNUE"].number() != 0, table["EvalFile"].text());
+    };
+
+    table.add("Debug Log File", Option::string("", [](const Option& o) { startDebugLog(o.text()); }));
+    table.add("Contempt", Option::spin(24, -100, 100));
+    table.add("Analysis Contempt", Option::combo("Both var Off var White var Black var Both", "Both"));
+    table.add("Threads", Option::spin(1, 1, 512));
+    table.add("Hash", Option::spin(16, 1, 33554432));
+    table.add("Clear Hash", Option::button());
+    table.add("Ponder", Option::check(false));
+    table.add("MultiPV", Option::spin(1, 1, 500));
+    table.add("Skill Level", Option::spin(20, 0, 20));
+    table.add("Move Overhead", Option::spin(10, 0, 5000));
+    table.add("Slow Mover", Option::spin(100, 10, 1000));
+    table.add("nodestime", Option::spin(0, 0, 10000));
+    table.add("UCI_Chess960", Option::check(false));
+    table.add("UCI_AnalyseMode", Option::check(false));
+    table.add("UCI_LimitStrength", Option::check(false));
+    table.add("UCI_Elo", Option::spin(1350, 1350, 2850));
+    table.add("UCI_ShowWDL", Option::check(false));
+    table.add("SyzygyPath", Option::string("<empty>", [](const Option& o) { Tablebases::init(o.text()); }));
+    table.add("SyzygyProbeDepth", Option::spin(1, 1, 100));
+    table.add("Syzygy50MoveRule", Option::check(true));
+    table.add("SyzygyProbeLimit", Option::spin(7, 0, 7));
+    table.add("Use NNUE", Option::check(true, loadNetwork));
+    table.add("EvalFile", Option::string(Eval::NNUE::DefaultNetworkName, loadNetwork));
+}
+
+SearchOptions searchOptions(const OptionTable& table) {
+    SearchOptions o;
+    o.multiPv = int(table["MultiPV"].number());
+    o.skillLevel = int(table["Skill Level"].number());
+    o.limitStrength = table["UCI_LimitStrength"].number() != 0;
+    o.elo = int(table["UCI_Elo"].number());
+    o.contempt = int(table["Contempt"].number());
+    o.analysisContempt = table["Analysis Contempt"].text();
+    o.analyseMode = table["UCI_AnalyseMode"].number() != 0;
+    o.moveOverhead = int(table["Move Overhead"].number());
+    o.slowMover = int(table["Slow Mover"].number());
+    o.nodestime = int(table["nodestime"].number());
+    o.ponder = table["Ponder"].number() != 0;
+    o.showWdl = table["UCI_ShowWDL"].number() != 0;
+    o.syzygyProbeDepth = int(table["SyzygyProbeDepth"].number());
+    o.syzygy50MoveRule = table["Syzygy50MoveRule"].number() != 0;
+    o.syzygyProbeLimit = int(table["SyzygyProbeLimit"].number());
+    o.useNnue = table["Use NNUE"].number() != 0;
+    o.evalFile = table["EvalFile"].text();
+    return o;
+}

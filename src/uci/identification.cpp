@@ -1,0 +1,56 @@
+#include "uci/identification.h"
+
+#include <iomanip>
+#include <sstream>
+
+namespace {
+
+// A release sets this; development builds are named by their build date.
+constexpr const char* Version = "";
+constexpr const char* Credit = "the Corvatine developers";
+
+}  // namespace
+
+std::string dateStamp(const std::string& buildDate) {
+    const std::string months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec";
+    std::istringstream date(buildDate);
+    std::string month;
+    int day = 0, year = 0;
+    date >> month >> day >> year;
+
+    std::ostringstream ss;
+    ss << std::setfill('0') << std::setw(2) << day << std::setw(2) << months.find(month) / 4 + 1
+       << std::setw(2) << year % 100;
+    return ss.str();
+}
+
+std::string engineIdentity(bool toUci) {
+    std::string version = *Version ? Version : dateStamp(__DATE__);
+    return "Corvatine " + version + (toUci ? "\nid author " : " by ") + Credit;
+}
+
+std::string buildDescription() {
+    std::ostringstream ss;
+    ss << "\nCompiled by "
+#if defined(__clang__)
+       << "clang++ " << __clang_major__ << "." << __clang_minor__ << "." << __clang_patchlevel__
+#else
+       << "g++ " << __GNUC__ << "." << __GNUC_MINOR__ << "." << __GNUC_PATCHLEVEL__
+#endif
+       << " on Linux"
+       << "\nCompilation settings include: "
+#if defined(__x86_64__)
+       << " 64bit"
+#endif
+#if defined(__POPCNT__)
+       << " POPCNT"
+#endif
+#if defined(__AVX2__)
+       << " AVX2"
+#endif
+#if defined(__SSE2__)
+       << " SSE2"
+#endif
+       << "\n__VERSION__ macro expands to: " << __VERSION__ << "\n";
+    return ss.str();
+}

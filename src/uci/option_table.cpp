@@ -1,0 +1,123 @@
+#include "uci/option_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return lower(x) == lower(y);
+    });
+}
+
+// Reads a number from the start of the text, as a single-precision value; trailing characters
+// are ignored. Fails on text that does not start with a number, on overflow and on not-a-number.
+bool readSingle(const std::string& text, float& value) {
+    std::istringstream is(text);
+    is.imbue(std::locale::classic());
+    return is >> value && !std::isnan(value);
+}
+
+}  // namespace
+
+Option::Option(std::string type, std::string defaultText, std::string valueText, int min, int max, Action action)
+    : defaultText(std::move(defaultText)),
+      valueText(std::move(valueText)),
+      type(std::move(type)),
+      min(min),
+      max(max),
+      changeAction(std::move(action)) {}
+
+Option Option::button(Action action) { return Option("button", "", "", 0, 0, std::move(action)); }
+
+Option Option::check(bool value, Action action) {
+    const char* text = value ? "true" : "false";
+    return Option("check", text, text, 0, 0, std::move(action));
+}
+
+Option Option::spin(double value, int min, int max, Action action) {
+    std::string text = std::to_string(value);  // fixed notation, six decimals
+    return Option("spin", text, text, min, max, std::move(action));
+}
+
+Option Option::combo(const std::string& words, const std::string& current, Action action) {
+    return Option("combo", words, current, 0, 0, std::move(action));
+}
+
+Option Option::string(const std::string& text, Action action) {
+    return Option("string", text, text, 0, 0, std::move(action));
+}
+
+void Option::assign(const std::string& value) {
+    if (type != "button" && value.empty())
+        return;
+    if (type == "check" && value != "true" && value != "false")
+        return;
+    if (type == "spin") {
+        float number;
+        if (!readSingle(value, number) || number < float(min) || number > float(max))
+            return;
+    }
+    if (type == "combo") {
+        // "var" separates the listed words; it is never a value, whatever its case.
+        std::istringstream words(defaultText);
+        bool listed = false;
+        for (std::string word; words >> word;)
+            listed = listed || equalsIgnoringCase(word, value);
+        if (!listed || equalsIgnoringCase(value, "var"))
+            return;
+    }
+    if (type != "button")
+        valueText = value;
+    if (changeAction)
+        changeAction(*this);
+}
+
+double Option::number() const {
+    if (type != "spin")
+        return valueText == "true" ? 1 : 0;
+    float value = 0;
+    readSingle(valueText, value);
+    return value;
+}
+
+bool Option::matches(std::string_view word) const { return equalsIgnoringCase(valueText, word); }
+
+bool NameOrder::operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return lower(x) < lower(y); });
+}
+
+void OptionTable::add(const std::string& name, Option option) {
+    option.insertionIndex = insertionCounter++;
+    entries[name] = std::move(option);
+}
+
+std::ostream& operator<<(std::ostream& os, const OptionTable& table) {
+    std::vector<const std::pair<const std::string, Option>*> ordered;
+    for (const auto& entry : table.entries)
+        ordered.push_back(&entry);
+    std::sort(ordered.begin(), ordered.end(),
+              [](auto* a, auto* b) { return a->second.insertionIndex < b->second.insertionIndex; });
+
+    for (const auto* entry : ordered) {
+        const Option& o = entry->second;
+        os << "\noption name " << entry->first << " type " << o.type;
+        if (o.type == "string" || o.type == "check" || o.type == "combo")
+            os << " default " << o.defaultText;
+        if (o.type == "spin") {
+            float value = 0;
+            readSingle(o.defaultText, value);
+            os << " default " << int(value) << " min " << o.min << " max " << o.max;
+        }
+    }
+    return os;
+}
