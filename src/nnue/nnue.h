@@ -9,10 +9,12 @@ namespace Eval::NNUE {
 
 constexpr const char* DefaultNetworkName = "nn-62ef826d1a6d.nnue";
 
-extern std::string loadedNetworkName;  // empty when no network is loaded
+// The EvalFile value whose network is held, "None" when none is.
+extern std::string loadedNetworkName;
 
 // Sets useNetwork from the option and, when it is on, loads the named network (embedded data
-// for the default name, then the working directory, then the program's directory).
+// for the default name, then the working directory, then the program's directory) unless it
+// is already held.
 void init(bool useNnue, const std::string& evalFile);
 
 // Before every search and `eval`: ends the program with the error lines when a needed network
@@ -20,7 +22,7 @@ void init(bool useNnue, const std::string& evalFile);
 void verifyNetwork(bool useNnue, const std::string& evalFile);
 
 // Raw network output for the side to move (no scaling, no tempo); brings the position's
-// accumulators up to date itself.
+// accumulators up to date itself. Needs a held network (verifyNetwork guarantees it).
 Value evaluate(const Position& pos);
 
 }  // namespace Eval::NNUE

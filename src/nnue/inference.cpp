@@ -1,0 +1,170 @@
+#include "nnue/inference.h"
+
+#include "nnue/accumulator.h"
+#include "nnue/nnue.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#else
+#include <emmintrin.h>
+#endif
+
+namespace Eval::NNUE {
+
+namespace {
+
+#if defined(__AVX2__)
+
+using Vector = __m256i;
+constexpr int VectorBytes = 32;
+
+// Eight lanes of partial sums of one row's products. Inputs of at most 127 keep the pairwise
+// 16-bit products of maddubs below saturation, so the sums are exact.
+template <int InputSize>
+inline Vector partialDot(const std::int8_t* weights, const std::uint8_t* input) {
+    const Vector ones = _mm256_set1_epi16(1);
+    Vector sum = _mm256_setzero_si256();
+    for (int j = 0; j < InputSize; j += VectorBytes) {
+        Vector x = _mm256_load_si256(reinterpret_cast<const Vector*>(input + j));
+        Vector w = _mm256_load_si256(reinterpret_cast<const Vector*>(weights + j));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_maddubs_epi16(x, w), ones));
+    }
+    return sum;
+}
+
+inline __m128i reduce4(Vector s0, Vector s1, Vector s2, Vector s3) {
+    Vector s = _mm256_hadd_epi32(_mm256_hadd_epi32(s0, s1), _mm256_hadd_epi32(s2, s3));
+    return _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+}
+
+inline std::int32_t reduce1(Vector s) {
+    __m128i x = _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
+    return _mm_cvtsi128_si32(x);
+}
+
+#else
+
+using Vector = __m128i;
+constexpr int VectorBytes = 16;
+
+// Four lanes of partial sums of one row's products, on 16-bit widened values.
+template <int InputSize>
+inline Vector partialDot(const std::int8_t* weights, const std::uint8_t* input) {
+    const Vector zero = _mm_setzero_si128();
+    Vector sum = zero;
+    for (int j = 0; j < InputSize; j += VectorBytes) {
+        Vector x = _mm_load_si128(reinterpret_cast<const Vector*>(input + j));
+        Vector w = _mm_load_si128(reinterpret_cast<const Vector*>(weights + j));
+        // Each byte doubled into a 16-bit lane, then shifted down: sign extension.
+        Vector wLow = _mm_srai_epi16(_mm_unpacklo_epi8(w, w), 8);
+        Vector wHigh = _mm_srai_epi16(_mm_unpackhi_epi8(w, w), 8);
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(x, zero), wLow));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), wHigh));
+    }
+    return sum;
+}
+
+inline __m128i reduce4(Vector s0, Vector s1, Vector s2, Vector s3) {
+    Vector s01 = _mm_add_epi32(_mm_unpacklo_epi32(s0, s1), _mm_unpackhi_epi32(s0, s1));
+    Vector s23 = _mm_add_epi32(_mm_unpacklo_epi32(s2, s3), _mm_unpackhi_epi32(s2, s3));
+    return _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
+}
+
+inline std::int32_t reduce1(Vector x) {
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
+    return _mm_cvtsi128_si32(x);
+}
+
+#endif
+
+}  // namespace
+
+void transformAccumulator(const Accumulator& accumulator, Color us, std::uint8_t output[TransformedSize]) {
+    const Color perspectives[2] = {us, ~us};
+    for (int half = 0; half < 2; ++half) {
+        auto in = reinterpret_cast<const Vector*>(accumulator.values[perspectives[half]]);
+        auto out = reinterpret_cast<Vector*>(output + half * HalfDimensions);
+        for (int i = 0; i < HalfDimensions / VectorBytes; ++i) {
+            // Negatives go to zero first; the signed pack then saturates at 127.
+#if defined(__AVX2__)
+            Vector a = _mm256_max_epi16(in[2 * i], _mm256_setzero_si256());
+            Vector b = _mm256_max_epi16(in[2 * i + 1], _mm256_setzero_si256());
+            out[i] = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);  // undo the per-lane pack
+#else
+            Vector a = _mm_max_epi16(in[2 * i], _mm_setzero_si128());
+            Vector b = _mm_max_epi16(in[2 * i + 1], _mm_setzero_si128());
+            out[i] = _mm_packs_epi16(a, b);
+#endif
+        }
+    }
+}
+
+template <int InputSize>
+void affineTransform(const std::int32_t* biases, const std::int8_t* weights, const std::uint8_t* input,
+                     std::int32_t output[HiddenSize]) {
+    static_assert(InputSize % VectorBytes == 0);
+    for (int i = 0; i < HiddenSize; i += 4) {
+        const std::int8_t* row = weights + i * InputSize;
+        __m128i sums = reduce4(partialDot<InputSize>(row, input), partialDot<InputSize>(row + InputSize, input),
+                               partialDot<InputSize>(row + 2 * InputSize, input),
+                               partialDot<InputSize>(row + 3 * InputSize, input));
+        sums = _mm_add_epi32(sums, _mm_load_si128(reinterpret_cast<const __m128i*>(biases + i)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(output + i), sums);
+    }
+}
+
+template void affineTransform<TransformedSize>(const std::int32_t*, const std::int8_t*, const std::uint8_t*,
+                                               std::int32_t*);
+template void affineTransform<HiddenSize>(const std::int32_t*, const std::int8_t*, const std::uint8_t*,
+                                          std::int32_t*);
+
+void clippedRelu(const std::int32_t input[HiddenSize], std::uint8_t output[HiddenSize]) {
+    // Saturating the sums to 16 bits before the shift changes nothing after the clamp.
+#if defined(__AVX2__)
+    auto in = reinterpret_cast<const Vector*>(input);
+    Vector a = _mm256_srai_epi16(_mm256_packs_epi32(in[0], in[1]), WeightScaleBits);
+    Vector b = _mm256_srai_epi16(_mm256_packs_epi32(in[2], in[3]), WeightScaleBits);
+    Vector packed = _mm256_packs_epi16(_mm256_max_epi16(a, _mm256_setzero_si256()),
+                                       _mm256_max_epi16(b, _mm256_setzero_si256()));
+    // The per-lane packs leave groups of four values interleaved.
+    *reinterpret_cast<Vector*>(output) =
+        _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+#else
+    auto in = reinterpret_cast<const Vector*>(input);
+    auto out = reinterpret_cast<Vector*>(output);
+    for (int i = 0; i < HiddenSize / 16; ++i) {
+        Vector a = _mm_srai_epi16(_mm_packs_epi32(in[4 * i], in[4 * i + 1]), WeightScaleBits);
+        Vector b = _mm_srai_epi16(_mm_packs_epi32(in[4 * i + 2], in[4 * i + 3]), WeightScaleBits);
+        out[i] = _mm_packs_epi16(_mm_max_epi16(a, _mm_setzero_si128()), _mm_max_epi16(b, _mm_setzero_si128()));
+    }
+#endif
+}
+
+std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]) {
+    std::uint32_t sum = std::uint32_t(reduce1(partialDot<HiddenSize>(layers.weights5, input)));
+    return std::int32_t(sum + std::uint32_t(layers.bias5));  // wrap-around, like the vector sums
+}
+
+Value evaluate(const Position& pos) {
+    updateAccumulator(pos, White);
+    updateAccumulator(pos, Black);
+
+    const LayerStack& layers = *network.layerStack;
+    alignas(CacheLineSize) std::uint8_t transformed[TransformedSize];
+    alignas(CacheLineSize) std::int32_t hidden1[HiddenSize];
+    alignas(CacheLineSize) std::uint8_t clipped1[HiddenSize];
+    alignas(CacheLineSize) std::int32_t hidden2[HiddenSize];
+    alignas(CacheLineSize) std::uint8_t clipped2[HiddenSize];
+
+    transformAccumulator(pos.currentState()->accumulator, pos.sideToMove(), transformed);
+    affineTransform<TransformedSize>(layers.biases1, &layers.weights1[0][0], transformed, hidden1);
+    clippedRelu(hidden1, clipped1);
+    affineTransform<HiddenSize>(layers.biases3, &layers.weights3[0][0], clipped1, hidden2);
+    clippedRelu(hidden2, clipped2);
+    return Value(outputSum(layers, clipped2) / OutputScale);  // truncates toward zero
+}
+
+}  // namespace Eval::NNUE

@@ -1,0 +1,26 @@
+// The network's layers after the accumulator, in integer arithmetic that gives the same bits
+// in every build. Each layer is exposed so that it can be checked on its own.
+#pragma once
+
+#include <cstdint>
+
+#include "nnue/network_parameters.h"
+
+namespace Eval::NNUE {
+
+// Both perspectives' sums clamped to 0..127, the side to move's half first.
+void transformAccumulator(const Accumulator& accumulator, Color us, std::uint8_t output[TransformedSize]);
+
+// output[i] = biases[i] + sum of weights[i][j] * input[j], with 32-bit wrap-around. Inputs
+// are at most 127. Buffers are 64-byte aligned.
+template <int InputSize>
+void affineTransform(const std::int32_t* biases, const std::int8_t* weights, const std::uint8_t* input,
+                     std::int32_t output[HiddenSize]);
+
+// output[i] = clamp(input[i] >> WeightScaleBits, 0, 127).
+void clippedRelu(const std::int32_t input[HiddenSize], std::uint8_t output[HiddenSize]);
+
+// bias5 + sum of weights5[j] * input[j].
+std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]);
+
+}  // namespace Eval::NNUE

@@ -1,0 +1,60 @@
+// The network's dimensions, its file's fixed fields and the parameters of the network in use.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "board/position.h"
+
+namespace Eval::NNUE {
+
+constexpr int HalfDimensions = AccumulatorSize;  // accumulator values per perspective
+constexpr int FeatureCount = 41024;              // 64 king squares x 641 slots
+constexpr int TransformedSize = 2 * HalfDimensions;
+constexpr int HiddenSize = 32;
+
+constexpr std::uint32_t NetworkVersion = 0x7AF32F16;
+constexpr std::uint32_t FeatureTransformerHash = 0x5D69D7B8;
+constexpr std::uint32_t LayerStackHash = 0x63337156;
+constexpr std::uint32_t NetworkHash = FeatureTransformerHash ^ LayerStackHash;
+
+constexpr int WeightScaleBits = 6;  // right shift of every clipped activation
+constexpr int OutputScale = 16;     // last layer's sum per Value unit
+
+constexpr int CacheLineSize = 64;
+
+struct FeatureTransformer {
+    alignas(CacheLineSize) std::int16_t biases[HalfDimensions];
+    alignas(CacheLineSize) std::int16_t weights[FeatureCount * HalfDimensions];  // feature-major rows
+};
+
+struct LayerStack {
+    alignas(CacheLineSize) std::int32_t biases1[HiddenSize];
+    alignas(CacheLineSize) std::int8_t weights1[HiddenSize][TransformedSize];  // output-major
+    alignas(CacheLineSize) std::int32_t biases3[HiddenSize];
+    alignas(CacheLineSize) std::int8_t weights3[HiddenSize][HiddenSize];
+    alignas(CacheLineSize) std::int32_t bias5;
+    alignas(CacheLineSize) std::int8_t weights5[HiddenSize];
+};
+
+static_assert(sizeof(FeatureTransformer) == 21004800);
+
+// The input layer lives in large pages where the system grants them: its rows are read at
+// random, where translation misses would dominate.
+struct LargePageFree {
+    void operator()(void* p) const;
+};
+struct AlignedFree {
+    void operator()(void* p) const;
+};
+
+struct Network {
+    std::unique_ptr<FeatureTransformer, LargePageFree> featureTransformer;
+    std::unique_ptr<LayerStack, AlignedFree> layerStack;
+};
+
+// The parameters in use: empty until a load succeeds, replaced only by a later successful
+// load. Read without locks by every search thread.
+extern Network network;
+
+}  // namespace Eval::NNUE

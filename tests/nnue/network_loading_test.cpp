@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+
+#include "network_reference.h"
+#include "nnue/network_file.h"
+#include "nnue/nnue.h"
+#include "platform/command_line.h"
+
+using namespace Eval::NNUE;
+
+namespace {
+
+// Offsets of the fixed fields in the embedded file, whose description is 177 bytes long.
+constexpr std::size_t DescriptionLength = 177;
+constexpr std::size_t FeatureTransformerHashOffset = 12 + DescriptionLength;
+constexpr std::size_t LayerStackHashOffset = FeatureTransformerHashOffset + 4 + sizeof(FeatureTransformer);
+
+void putWord(std::string& bytes, std::size_t offset, std::uint32_t word) {
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = char((word >> (8 * i)) & 0xFF);
+}
+
+TEST(NetworkLoading, EmbeddedFileHasTheDocumentedShape) {
+    std::string bytes = NetworkReference::embeddedBytes();
+    EXPECT_EQ(bytes.size(), 21022697u);
+    EXPECT_EQ(bytes.substr(12, DescriptionLength),
+              "Features=HalfKP(Friend)[41024->256x2],Network=AffineTransform[1<-32](ClippedReLU[32](AffineTransform"
+              "[32<-32](ClippedReLU[32](AffineTransform[32<-512](InputSlice[512(0:512)])))))");
+}
+
+// Every damaged file is refused, and the network that was held stays exactly as it was.
+TEST(NetworkLoading, DamagedFilesAreRefused) {
+    const std::string good = NetworkReference::embeddedBytes();
+    auto flipBit = [](std::size_t offset, int bit) {
+        return [=](std::string& b) { b[offset] = char(b[offset] ^ (1 << bit)); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"intact", [](std::string&) {}, true},
+        {"one extra byte", [](std::string& b) { b.push_back('\0'); }, false},
+        {"last byte missing", [](std::string& b) { b.pop_back(); }, false},
+        {"cut inside the input layer", [](std::string& b) { b.resize(b.size() / 2); }, false},
+        {"cut inside the header", [](std::string& b) { b.resize(10); }, false},
+        {"empty", [](std::string& b) { b.clear(); }, false},
+        {"wrong version", [](std::string& b) { putWord(b, 0, NetworkVersion + 1); }, false},
+        {"network hash off by one bit", flipBit(4, 0), false},
+        {"input layer hash off by one bit", flipBit(FeatureTransformerHashOffset + 3, 7), false},
+        {"layer stack hash off by one bit", flipBit(LayerStackHashOffset + 1, 4), false},
+        {"description one byte longer", [](std::string& b) { putWord(b, 8, DescriptionLength + 1); }, false},
+        {"huge description length", [](std::string& b) { putWord(b, 8, 0xFFFFFFFFu); }, false},
+        {"description length of the whole file",
+         [](std::string& b) { putWord(b, 8, std::uint32_t(b.size())); }, false},
+        {"description shorter, a byte appended to keep the size",
+         [](std::string& b) {
+             putWord(b, 8, DescriptionLength - 1);
+             b.push_back('\0');
+         },
+         false},
+        {"random bytes of the right size",
+         [](std::string& b) {
+             RandomGenerator rng(3);
+             for (char& c : b)
+                 c = char(rng.next());
+         },
+         false},
+        {"random bytes behind a valid version",
+         [](std::string& b) {
+             RandomGenerator rng(4);
+             for (std::size_t i = 4; i < b.size(); ++i)
+                 b[i] = char(rng.next());
+         },
+         false},
+    };
+
+    Network held;
+    std::istringstream original(good);
+    ASSERT_TRUE(loadNetwork(original, held));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        c.damage(bytes);
+        std::istringstream stream(bytes);
+        const FeatureTransformer* before = held.featureTransformer.get();
+        EXPECT_EQ(loadNetwork(stream, held), c.accepted);
+        ASSERT_TRUE(held.featureTransformer && held.layerStack);
+        if (!c.accepted) {
+            EXPECT_EQ(held.featureTransformer.get(), before);
+        }
+    }
+}
+
+// The on-disk search: working directory (the name as given) and then the program's directory.
+class NetworkSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = std::filesystem::temp_directory_path() /
+                    ("corvatine_nnue_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory);
+        savedProgramDirectory = CommandLine::programDirectory;
+    }
+    void TearDown() override {
+        CommandLine::programDirectory = savedProgramDirectory;
+        std::filesystem::remove_all(directory);
+        init(true, DefaultNetworkName);  // leave the default network held for the other tests
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::filesystem::path path = directory / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    std::filesystem::path directory;
+    std::string savedProgramDirectory;
+};
+
+TEST_F(NetworkSearch, FilesAreFoundByPathAndInTheProgramDirectory) {
+    const std::string good = NetworkReference::embeddedBytes();
+    std::string absolute = write("copy.nnue", good);
+    init(true, absolute);
+    EXPECT_EQ(loadedNetworkName, absolute);
+
+    CommandLine::programDirectory = directory.string() + "/";
+    init(true, "copy.nnue");
+    EXPECT_EQ(loadedNetworkName, "copy.nnue");
+
+    init(true, "nowhere.nnue");
+    EXPECT_EQ(loadedNetworkName, "None");
+
+    // A network called "None" that exists nowhere is not mistaken for the missing one.
+    init(true, "None");
+    testing::internal::CaptureStdout();
+    EXPECT_EXIT(verifyNetwork(true, "None"), testing::ExitedWithCode(1), "");
+    testing::internal::GetCapturedStdout();
+
+    // Back to the default name: the embedded network loads again.
+    init(true, DefaultNetworkName);
+    EXPECT_EQ(loadedNetworkName, DefaultNetworkName);
+}
+
+TEST_F(NetworkSearch, DamagedFileOnDiskIsNotHeld) {
+    std::string bytes = NetworkReference::embeddedBytes();
+    bytes.push_back('x');
+    std::string path = write("long.nnue", bytes);
+    init(true, path);
+    EXPECT_EQ(loadedNetworkName, "None");
+}
+
+TEST_F(NetworkSearch, SwitchedOffNothingIsLoadedOrRequired) {
+    useNetwork = true;
+    init(false, "nowhere.nnue");
+    EXPECT_FALSE(useNetwork);
+    EXPECT_EQ(loadedNetworkName, DefaultNetworkName);  // kept, not released
+
+    testing::internal::CaptureStdout();
+    verifyNetwork(false, "nowhere.nnue");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "info string classical evaluation enabled\n");
+
+    init(true, DefaultNetworkName);
+    EXPECT_TRUE(useNetwork);
+    testing::internal::CaptureStdout();
+    verifyNetwork(true, DefaultNetworkName);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "info string NNUE evaluation using nn-62ef826d1a6d.nnue enabled\n");
+}
+
+std::string escapedForRegex(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+TEST_F(NetworkSearch, MissingNeededNetworkEndsTheProgramWithFiveLines) {
+    init(true, "nowhere.nnue");
+    const std::string expected =
+        "info string ERROR: If the UCI option \"Use NNUE\" is set to true, network evaluation parameters compatible "
+        "with the engine must be available.\n"
+        "info string ERROR: The option is set to true, but the network file nowhere.nnue was not loaded "
+        "successfully.\n"
+        "info string ERROR: The UCI option EvalFile might need to specify the full path, including the directory "
+        "name, to the network file.\n"
+        "info string ERROR: The default net can be downloaded from: the Networks section of Corvatine's README.md, "
+        "network nn-62ef826d1a6d.nnue\n"
+        "info string ERROR: The engine will be terminated now.\n";
+    std::string pattern = "^";
+    pattern += escapedForRegex(expected);
+    pattern += "$";
+    // The lines go to standard output; the child sends it to the stream the check reads.
+    EXPECT_EXIT(
+        {
+            std::cout.rdbuf(std::cerr.rdbuf());
+            verifyNetwork(true, "nowhere.nnue");
+        },
+        testing::ExitedWithCode(1), pattern);
+}
+
+}  // namespace

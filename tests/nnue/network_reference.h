@@ -1,0 +1,53 @@
+// Plain scalar forms of every network step, written from the network's definition without the
+// engine's feature tables or vector code, and the random networks the comparisons run on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/bitboard.h"
+#include "board/position.h"
+#include "nnue/network_parameters.h"
+
+namespace NetworkReference {
+
+using namespace Eval::NNUE;
+
+int featureIndex(Color perspective, Square s, Piece pc, Square ownKing);
+
+// Biases plus the rows of every non-king piece, in 16-bit wrap-around arithmetic.
+void accumulator(const Position& pos, Color perspective, std::int16_t out[HalfDimensions]);
+
+void transform(const std::int16_t us[HalfDimensions], const std::int16_t them[HalfDimensions],
+               std::uint8_t out[TransformedSize]);
+void affine(const std::int32_t* biases, const std::int8_t* weights, const std::uint8_t* input, int inputSize,
+            int outputSize, std::int32_t* out);
+void clippedRelu(const std::int32_t* input, int size, std::uint8_t* out);
+std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]);
+
+// The whole network on the position, from scratch.
+Value evaluate(const Position& pos);
+
+// Fills every parameter with random values; input-layer weights stay small so that the sums
+// cross the clipping bounds both ways instead of always saturating.
+void randomize(Network& net, RandomGenerator& rng);
+
+// Replaces the network in use by a random one for the scope's lifetime.
+class ScopedRandomNetwork {
+public:
+    explicit ScopedRandomNetwork(std::uint64_t seed);
+    ~ScopedRandomNetwork();
+    ScopedRandomNetwork(const ScopedRandomNetwork&) = delete;
+    ScopedRandomNetwork& operator=(const ScopedRandomNetwork&) = delete;
+
+private:
+    Network saved;
+};
+
+// The embedded network's bytes as a string, for loader tests that alter them.
+std::string embeddedBytes();
+
+// The same position turned by 180 degrees with the colours swapped (castling rights dropped).
+std::string rotatedFen(const std::string& fen);
+
+}  // namespace NetworkReference
