@@ -51,6 +51,13 @@ struct Endgame : EndgameBase<T> {
 
 namespace Endgames {
 
+// Squares seen with the strong side as White and its (first) pawn on files a-d.
+inline Square normalise(const Position& pos, Color strongSide, Square s) {
+    if (fileOf(lowestSquare(pos.pieces(strongSide, Pawn))) >= FileE)
+        s = flipFile(s);
+    return strongSide == White ? s : flipRank(s);
+}
+
 // The evaluator registered under a material key, or null.
 const EndgameBase<Value>* findValueEvaluator(Key materialKey);
 const EndgameBase<ScaleFactor>* findScalingEvaluator(Key materialKey);

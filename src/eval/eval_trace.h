@@ -1,0 +1,31 @@
+// The per-term record of one traced classical evaluation, printed by the `eval` command.
+#pragma once
+
+#include "board/position.h"
+
+namespace Eval {
+
+// Terms 1..6 are the piece kinds pawn..king.
+enum TraceTerm : int {
+    TraceMaterial = 8,
+    TraceImbalance,
+    TraceMobility,
+    TraceThreats,
+    TracePassed,
+    TraceSpace,
+    TraceWinnable,
+    TraceTotal,
+    TraceTermCount
+};
+
+struct EvalTrace {
+    Score scores[TraceTermCount][ColorCount];
+};
+
+// Written only by tracedClassicalValue, which the idle console runs.
+extern EvalTrace Trace;
+
+// classicalValue that also records its terms into Trace; the caller zeroes Trace first.
+Value tracedClassicalValue(const Position& pos);
+
+}  // namespace Eval

@@ -1,0 +1,126 @@
+// The static evaluation of the search: the choice between the classical evaluation and the
+// network, damping by the fifty-move counter, and the `eval` breakdown.
+#include "eval/evaluate.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
+
+#include "eval/eval_caches.h"
+#include "eval/eval_trace.h"
+#include "eval/square_geometry.h"
+#include "nnue/nnue.h"
+
+namespace {
+
+bool oppositeBishops(const Position& pos) {
+    Bitboard bishops = pos.pieces(Bishop);
+    return pos.count(White, Bishop) == 1 && pos.count(Black, Bishop) == 1 &&
+           bool(bishops & DarkSquares) && bool(bishops & ~DarkSquares);
+}
+
+}  // namespace
+
+Value Eval::evaluate(const Position& pos) {
+    Value v;
+
+    if (!useNetwork)
+        v = classicalValue(pos);
+    else {
+        int r50 = 16 + pos.halfmoveClock();
+        int npm = pos.nonPawnMaterial();
+        int pawns = pos.count(White, Pawn) + pos.count(Black, Pawn);
+        int psqEg = std::abs(egValue(pos.psq()));
+        int classicalThreshold = (682 + npm / 64) * r50;
+        bool sampled = (pos.owner()->nodes.load(std::memory_order_relaxed) & 11) == 0;
+
+        auto networkValue = [&] {
+            return Value(NNUE::evaluate(pos) * (679 + (npm + 126 * pawns) / 32) / 1024 + Tempo);
+        };
+
+        if (npm <= 2551 && pawns <= 1)
+            v = classicalValue(pos);  // endgame knowledge decides these
+        else if (psqEg * 16 > classicalThreshold) {
+            v = classicalValue(pos);
+            // A classical verdict close to balance is left to the network.
+            if (std::abs(v) * 16 < 176 * r50 ||
+                (oppositeBishops(pos) && std::abs(v) * 16 < classicalThreshold && sampled))
+                v = networkValue();
+        } else if (psqEg > 31 && sampled)
+            v = classicalValue(pos);
+        else
+            v = networkValue();
+    }
+
+    // Past a hundred plies the counter would flip the sign; the value is a draw there.
+    v = Value(v * std::max(100 - pos.halfmoveClock(), 0) / 100);
+    return std::clamp(v, -EvalLimit, EvalLimit);
+}
+
+namespace {
+
+double inPawns(int v) { return double(v) / double(PawnValueEg); }
+
+std::string scoreCell(Score s) {
+    std::ostringstream os;
+    os << std::fixed << std::setprecision(2) << std::setw(5) << inPawns(mgValue(s)) << " " << std::setw(5)
+       << inPawns(egValue(s));
+    return os.str();
+}
+
+std::string termRow(const char* label, int term) {
+    const Score* scores = Eval::Trace.scores[term];
+    bool wholePosition = term == Eval::TraceMaterial || term == Eval::TraceImbalance ||
+                         term == Eval::TraceWinnable || term == Eval::TraceTotal;
+    std::string row = label;
+    row += wholePosition ? " ----  ----" : scoreCell(scores[White]);
+    row += " | ";
+    row += wholePosition ? " ----  ----" : scoreCell(scores[Black]);
+    row += " | " + scoreCell(scores[White] - scores[Black]) + "\n";
+    return row;
+}
+
+std::string whiteSideLine(const char* label, const Position& pos, Value v) {
+    std::ostringstream os;
+    os << label << std::fixed << std::setprecision(2) << inPawns(pos.sideToMove() == White ? v : -v)
+       << " (white side)\n";
+    return os.str();
+}
+
+}  // namespace
+
+std::string Eval::traceEvaluation(const Position& pos) {
+    if (pos.checkers())
+        return "Final evaluation: none (in check)";
+
+    static_cast<EvalCaches*>(pos.owner())->contempt = ScoreZero;
+    Trace = {};
+    Value v = tracedClassicalValue(pos);
+
+    const char* Rule = " ------------+-------------+-------------+------------\n";
+    std::string text = "     Term    |    White    |    Black    |    Total   \n";
+    text += "             |   MG    EG  |   MG    EG  |   MG    EG \n";
+    text += Rule;
+    text += termRow("    Material | ", TraceMaterial);
+    text += termRow("   Imbalance | ", TraceImbalance);
+    text += termRow("       Pawns | ", Pawn);
+    text += termRow("     Knights | ", Knight);
+    text += termRow("     Bishops | ", Bishop);
+    text += termRow("       Rooks | ", Rook);
+    text += termRow("      Queens | ", Queen);
+    text += termRow("    Mobility | ", TraceMobility);
+    text += termRow(" King safety | ", King);
+    text += termRow("     Threats | ", TraceThreats);
+    text += termRow("      Passed | ", TracePassed);
+    text += termRow("       Space | ", TraceSpace);
+    text += termRow("    Winnable | ", TraceWinnable);
+    text += Rule;
+    text += termRow("       Total | ", TraceTotal);
+
+    text += whiteSideLine("\nClassical evaluation: ", pos, v);
+    if (useNetwork)
+        text += whiteSideLine("\nNNUE evaluation:      ", pos, NNUE::evaluate(pos));
+    text += whiteSideLine("\nFinal evaluation:     ", pos, evaluate(pos));
+    return text;
+}
