@@ -5,7 +5,7 @@
 #include "eval/evaluate.h"
 #include "nnue/nnue.h"
 #include "platform/command_line.h"
-#include "tablebases/tablebases.h"
+#include "search/thread.h"
 #include "uci/command_loop.h"
 #include "uci/engine_options.h"
 #include "uci/identification.h"
@@ -21,10 +21,11 @@ int main(int argc, char* argv[]) {
     Eval::buildKpkBitbase();
     Eval::buildEndgameRegistry();
 
-    // The search threads and their table are created here once the thread pool is wired in.
-    Tablebases::init(Options["SyzygyPath"].text());
+    Threads.setThreadCount(std::size_t(Options["Threads"].number()), std::size_t(Options["Hash"].number()));
+    Threads.clearSearch(Options["SyzygyPath"].text());
     Eval::NNUE::init(Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
 
     commandLoop(argc, argv);
+    Threads.setThreadCount(0, 0);  // waits for a search still running
     return 0;
 }

@@ -10,8 +10,9 @@
 #include "nnue/nnue.h"
 #include "platform/clock.h"
 #include "platform/sync_output.h"
-#include "search/perft.h"
+#include "search/thread.h"
 #include "tablebases/tablebases.h"
+#include "uci/benchmark.h"
 #include "uci/engine_options.h"
 #include "uci/identification.h"
 
@@ -64,7 +65,7 @@ void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& s
         words >> word;  // "moves"
     } else if (word == "fen") {
         while (words >> word && word != "moves")
-            fen += word + " ";
+            fen += (fen.empty() ? "" : " ") + word;
     } else
         return;
 
@@ -125,15 +126,10 @@ SearchLimits readSearchLimits(const Position& pos, std::istream& words, bool& po
     return limits;
 }
 
-void goCommand(Position& pos, std::istream& words, PositionStateListPtr& /* states, for the search */) {
+void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states) {
     bool ponderMode;
     SearchLimits limits = readSearchLimits(pos, words, ponderMode);
-
-    // Only move counting runs until the search threads take the command over.
-    if (limits.perft) {
-        std::uint64_t total = rootPerft(pos, limits.perft);
-        std::cout << SyncOutput::Lock << "\nNodes searched: " << total << "\n" << std::endl << SyncOutput::Unlock;
-    }
+    Threads.startSearch(pos, states, limits, searchOptions(Options), ponderMode);
 }
 
 void evalCommand(const Position& pos) {
@@ -150,11 +146,15 @@ bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr
     std::string command;
     words >> command;
 
-    if (command == "quit")
-        return false;
-    if (command == "stop" || command == "ponderhit" || command == "ucinewgame") {
-        // They act on a running search, which the thread pool provides.
-    } else if (command == "uci")
+    if (command == "quit" || command == "stop") {
+        Threads.stop = true;
+        if (command == "quit")
+            return false;
+    } else if (command == "ponderhit")
+        Threads.main()->ponder = false;
+    else if (command == "ucinewgame")
+        Threads.clearSearch(Options["SyzygyPath"].text());
+    else if (command == "uci")
         std::cout << SyncOutput::Lock << "id name " << engineIdentity(true) << "\n"
                   << Options << "\nuciok" << std::endl << SyncOutput::Unlock;
     else if (command == "setoption")
@@ -167,6 +167,8 @@ bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr
         std::cout << SyncOutput::Lock << "readyok" << std::endl << SyncOutput::Unlock;
     else if (command == "flip")
         pos.mirrorColours();
+    else if (command == "bench")
+        runBenchmark(pos, words, states);
     else if (command == "d") {
         std::cout << SyncOutput::Lock;
         printPosition(std::cout, pos) << Tablebases::tablebaseLines(pos) << std::endl;

@@ -1,6 +1,8 @@
 #include "uci/engine_options.h"
 
 #include "nnue/nnue.h"
+#include "search/thread.h"
+#include "search/transposition_table.h"
 #include "tablebases/tablebases.h"
 #include "uci/debug_log.h"
 
@@ -14,9 +16,16 @@ void fillOptions(OptionTable& table) {
     table.add("Debug Log File", Option::string("", [](const Option& o) { startDebugLog(o.text()); }));
     table.add("Contempt", Option::spin(24, -100, 100));
     table.add("Analysis Contempt", Option::combo("Both var Off var White var Black var Both", "Both"));
-    table.add("Threads", Option::spin(1, 1, 512));
-    table.add("Hash", Option::spin(16, 1, 33554432));
-    table.add("Clear Hash", Option::button());
+    table.add("Threads", Option::spin(1, 1, 512, [&table](const Option& o) {
+                  Threads.setThreadCount(std::size_t(o.number()), std::size_t(table["Hash"].number()));
+              }));
+    table.add("Hash", Option::spin(16, 1, 33554432, [](const Option& o) {
+                  Threads.waitForSearchFinished();
+                  TT.resize(std::size_t(o.number()), Threads.size());
+              }));
+    table.add("Clear Hash", Option::button([&table](const Option&) {
+                  Threads.clearSearch(table["SyzygyPath"].text());
+              }));
     table.add("Ponder", Option::check(false));
     table.add("MultiPV", Option::spin(1, 1, 500));
     table.add("Skill Level", Option::spin(20, 0, 20));
