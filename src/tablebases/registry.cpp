@@ -1,0 +1,222 @@
+#include "tablebases/registry.h"
+
+#include <algorithm>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <vector>
+
+#include "platform/sync_output.h"
+#include "tablebases/encoding_tables.h"
+#include "tablebases/table_file.h"
+#include "tablebases/table_parser.h"
+#include "tablebases/tablebases.h"
+
+namespace Tablebases {
+
+int largestTableSize = 0;
+
+namespace {
+
+constexpr int IndexBits = 12;
+constexpr int IndexSize = 1 << IndexBits;
+
+struct IndexSlot {
+    Key key = 0;
+    WdlTable* wdl = nullptr;  // null marks an empty slot
+    DtzTable* dtz = nullptr;
+};
+
+struct TablebaseRegistry {
+    std::deque<WdlTable> wdlTables;  // records never move: the index points at them
+    std::deque<DtzTable> dtzTables;
+    IndexSlot index[IndexSize + 1];  // the extra empty slot ends every lookup
+    std::vector<std::string> directories;
+    std::string paths;
+
+    void clear() {
+        std::fill(std::begin(index), std::end(index), IndexSlot());
+        wdlTables.clear();
+        dtzTables.clear();
+        directories.clear();
+    }
+
+    // Robin Hood insertion: an entry further from its home slot displaces one nearer to it.
+    void insert(Key key, WdlTable* wdl, DtzTable* dtz) {
+        IndexSlot entry{key, wdl, dtz};
+        int home = int(key & (IndexSize - 1));
+        for (int bucket = home; bucket < IndexSize; ++bucket) {
+            IndexSlot& slot = index[bucket];
+            if (!slot.wdl || slot.key == entry.key) {
+                slot = entry;
+                return;
+            }
+            const int residentHome = int(slot.key & (IndexSize - 1));
+            if (residentHome > home) {
+                std::swap(slot, entry);
+                home = residentHome;
+            }
+        }
+        std::cerr << "TB hash table size too low!" << std::endl;
+        std::exit(EXIT_FAILURE);
+    }
+
+    void add(const std::string& code);
+};
+
+TablebaseRegistry Registry;
+std::mutex MappingMutex[2];
+
+constexpr char KindLetters[] = " PNBRQK";
+
+void TablebaseRegistry::add(const std::string& code) {
+    PositionState st;
+    Position pos;
+    pos.setFromEndgameCode(code, White, &st);
+
+    WdlTable& wdl = wdlTables.emplace_back();
+    wdl.key = pos.materialKey();
+    wdl.pieceCount = pos.countAll();
+    wdl.hasPawns = pos.pieces(Pawn);
+    for (Color c : {White, Black})
+        for (PieceType pt = Pawn; pt <= Queen; ++pt)
+            wdl.hasUniquePieces |= pos.count(c, pt) == 1;
+    const bool blackLeads =
+        pos.count(Black, Pawn) && (!pos.count(White, Pawn) || pos.count(Black, Pawn) < pos.count(White, Pawn));
+    const Color lead = blackLeads ? Black : White;
+    wdl.pawnCount[0] = std::uint8_t(pos.count(lead, Pawn));
+    wdl.pawnCount[1] = std::uint8_t(pos.count(~lead, Pawn));
+    wdl.key2 = pos.setFromEndgameCode(code, Black, &st).materialKey();
+
+    DtzTable& dtz = dtzTables.emplace_back();
+    dtz.key = wdl.key;
+    dtz.key2 = wdl.key2;
+    dtz.pieceCount = wdl.pieceCount;
+    dtz.hasPawns = wdl.hasPawns;
+    dtz.hasUniquePieces = wdl.hasUniquePieces;
+    dtz.pawnCount[0] = wdl.pawnCount[0];
+    dtz.pawnCount[1] = wdl.pawnCount[1];
+
+    largestTableSize = std::max(largestTableSize, wdl.pieceCount);
+    insert(wdl.key, &wdl, &dtz);
+    insert(wdl.key2, &wdl, &dtz);
+}
+
+// Every material of up to seven pieces, each code naming the stronger side first.
+std::vector<std::string> candidateCodes() {
+    std::vector<std::string> codes;
+    auto code = [&](std::initializer_list<int> strong, std::initializer_list<int> weak) {
+        std::string text = "K";
+        for (int pt : strong)
+            text += KindLetters[pt];
+        text += "vK";
+        for (int pt : weak)
+            text += KindLetters[pt];
+        codes.push_back(text);
+    };
+    for (int p1 = Pawn; p1 <= Queen; ++p1) {
+        code({p1}, {});
+        for (int p2 = Pawn; p2 <= p1; ++p2) {
+            code({p1, p2}, {});
+            code({p1}, {p2});
+            for (int p3 = Pawn; p3 <= Queen; ++p3)
+                code({p1, p2}, {p3});
+            for (int p3 = Pawn; p3 <= p2; ++p3) {
+                code({p1, p2, p3}, {});
+                for (int p4 = Pawn; p4 <= p3; ++p4) {
+                    code({p1, p2, p3, p4}, {});
+                    for (int p5 = Pawn; p5 <= p4; ++p5)
+                        code({p1, p2, p3, p4, p5}, {});
+                    for (int p5 = Pawn; p5 <= Queen; ++p5)
+                        code({p1, p2, p3, p4}, {p5});
+                }
+                for (int p4 = Pawn; p4 <= Queen; ++p4) {
+                    code({p1, p2, p3}, {p4});
+                    for (int p5 = Pawn; p5 <= p4; ++p5)
+                        code({p1, p2, p3}, {p4, p5});
+                }
+            }
+            for (int p3 = Pawn; p3 <= p1; ++p3)
+                for (int p4 = Pawn; p4 <= (p3 == p1 ? p2 : p3); ++p4)
+                    code({p1, p2}, {p3, p4});
+        }
+    }
+    return codes;
+}
+
+}  // namespace
+
+std::string tableCode(const Position& pos, Key strongKey) {
+    std::string letters[ColorCount];
+    for (Color c : {White, Black})
+        for (PieceType pt = King; pt >= Pawn; --pt)
+            letters[c] += std::string(std::size_t(pos.count(c, pt)), KindLetters[pt]);
+    return pos.materialKey() == strongKey ? letters[White] + "v" + letters[Black]
+                                          : letters[Black] + "v" + letters[White];
+}
+
+void init(const std::string& paths) {
+    Registry.clear();
+    largestTableSize = 0;
+    Registry.paths = paths;
+    Registry.directories = splitPathList(paths);
+    if (paths.empty() || paths == "<empty>")
+        return;
+
+    buildEncodingTables();
+    for (const std::string& code : candidateCodes())
+        if (TBFile(Registry.directories, code + ".rtbw").isOpen())
+            Registry.add(code);
+
+    std::cout << SyncOutput::Lock << "info string Found " << Registry.wdlTables.size() << " tablebases"
+              << std::endl
+              << SyncOutput::Unlock;
+}
+
+template <TableKind Kind>
+TableRecord<Kind>* findTable(Key key) {
+    for (const IndexSlot* slot = &Registry.index[key & (IndexSize - 1)]; slot->wdl; ++slot)
+        if (slot->key == key) {
+            if constexpr (Kind == WdlKind)
+                return slot->wdl;
+            else
+                return slot->dtz;
+        }
+    return nullptr;
+}
+
+template <TableKind Kind>
+const std::uint8_t* ensureMapped(TableRecord<Kind>& table, const Position& pos) {
+    if (table.ready.load(std::memory_order_acquire))
+        return table.baseAddress;
+
+    std::lock_guard<std::mutex> lock(MappingMutex[Kind]);
+    if (table.ready.load(std::memory_order_relaxed))
+        return table.baseAddress;
+
+    const std::string code = tableCode(pos, table.key);
+    TBFile file(Registry.directories, code + (Kind == WdlKind ? ".rtbw" : ".rtbz"));
+    if (file.isOpen()) {
+        // A damaged file is reported once and then treated as missing.
+        if (file.size() % 64 != 16)
+            std::cerr << "Corrupt tablebase file " << file.fullName() << std::endl;
+        else {
+            table.mapping = file.mapWhole();
+            if (parseTable(table, code, table.mapping.data(), table.mapping.size()))
+                table.baseAddress = table.mapping.data();
+            else {
+                std::cerr << "Corrupted table in file " << file.fullName() << std::endl;
+                table.mapping.unmap();
+            }
+        }
+    }
+    table.ready.store(true, std::memory_order_release);
+    return table.baseAddress;
+}
+
+template TableRecord<WdlKind>* findTable<WdlKind>(Key);
+template TableRecord<DtzKind>* findTable<DtzKind>(Key);
+template const std::uint8_t* ensureMapped<WdlKind>(WdlTable&, const Position&);
+template const std::uint8_t* ensureMapped<DtzKind>(DtzTable&, const Position&);
+
+}  // namespace Tablebases

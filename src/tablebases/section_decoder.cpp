@@ -1,0 +1,107 @@
+#include "tablebases/section_decoder.h"
+
+namespace Tablebases {
+
+namespace {
+
+std::uint16_t readWord(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+std::uint32_t readLong(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+std::uint32_t readBigLong(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+std::uint64_t readBigQuad(const std::uint8_t* p) { return std::uint64_t(readBigLong(p)) << 32 | readBigLong(p + 4); }
+
+int leftSymbol(const TableSection& section, int sym) {
+    const std::uint8_t* p = section.pairs + 3 * sym;
+    return p[0] | (p[1] & 15) << 8;
+}
+
+int rightSymbol(const TableSection& section, int sym) {
+    const std::uint8_t* p = section.pairs + 3 * sym;
+    return p[1] >> 4 | p[2] << 4;
+}
+
+}  // namespace
+
+int decodeSection(const TableSection& section, std::uint64_t index) {
+    if (section.flags & SingleValue)
+        return section.minSymbolLength;
+
+    // The sparse index entry nearest the index, then a walk over the block lengths.
+    const std::uint64_t entry = index / section.span;
+    if (entry >= section.sparseIndexCount)
+        return -1;
+    const std::uint8_t* sparse = section.sparseIndex + 6 * entry;
+    std::int64_t block = readLong(sparse);
+    std::int64_t offset = std::int64_t(readWord(sparse + 4)) + std::int64_t(index % section.span) -
+                          std::int64_t(section.span / 2);
+    const std::int64_t lengthCount = section.blockLengthCount;
+    if (block >= lengthCount)
+        return -1;
+    while (offset < 0) {
+        if (--block < 0)
+            return -1;
+        offset += readWord(section.blockLengths + 2 * block) + 1;
+    }
+    while (offset > readWord(section.blockLengths + 2 * block)) {
+        offset -= readWord(section.blockLengths + 2 * block) + 1;
+        if (++block >= lengthCount)
+            return -1;
+    }
+    if (block >= std::int64_t(section.blockCount))
+        return -1;
+
+    // Canonical Huffman codes, most significant bit first.
+    const std::uint8_t* next = section.data + std::uint64_t(block) * section.blockSize;
+    if (section.fileEnd - next < 8)
+        return -1;
+    std::uint64_t buffer = readBigQuad(next);
+    next += 8;
+    int valid = 64;
+    const int minLength = section.minSymbolLength;
+    const int symbolCount = int(section.symbolLength.size());
+    int sym;
+    for (;;) {
+        int length = 0;  // the last code base is zero, so this stops inside the table
+        while (buffer < section.codeBase[length])
+            ++length;
+        const std::uint64_t symbol = ((buffer - section.codeBase[length]) >> (64 - length - minLength)) +
+                                     readWord(section.lowestSymbols + 2 * length);
+        if (symbol >= std::uint64_t(symbolCount))
+            return -1;
+        sym = int(symbol);
+        if (offset < section.symbolLength[sym] + 1)
+            break;
+        offset -= section.symbolLength[sym] + 1;
+        length += minLength;
+        buffer <<= length;
+        valid -= length;
+        if (valid <= 32) {
+            valid += 32;
+            // Past the end of the file only a damaged block reads on; it gets zero bits.
+            if (section.fileEnd - next >= 4) {
+                buffer |= std::uint64_t(readBigLong(next)) << (64 - valid);
+                next += 4;
+            }
+        }
+    }
+
+    // Expand the symbol's pair tree down to the literal holding the offset.
+    while (section.symbolLength[sym]) {
+        const int left = leftSymbol(section, sym);
+        if (offset < section.symbolLength[left] + 1)
+            sym = left;
+        else {
+            offset -= section.symbolLength[left] + 1;
+            sym = rightSymbol(section, sym);
+        }
+    }
+    return leftSymbol(section, sym);
+}
+
+}  // namespace Tablebases

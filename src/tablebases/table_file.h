@@ -1,0 +1,53 @@
+// Finding tablebase files on the path list and mapping them read-only into memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tablebases {
+
+// The directories of a path list: ";" or ":" separate them, empty pieces and "<empty>" name none.
+std::vector<std::string> splitPathList(const std::string& paths);
+
+// A read-only mapping of a whole file; unmapped when destroyed.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const std::uint8_t* data, std::size_t size) : bytes(data), length(size) {}
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() { unmap(); }
+
+    const std::uint8_t* data() const { return bytes; }
+    std::size_t size() const { return length; }
+    void unmap();
+
+private:
+    const std::uint8_t* bytes = nullptr;
+    std::size_t length = 0;
+};
+
+// A tablebase file opened from the first directory of the list that holds it.
+class TBFile {
+public:
+    TBFile(const std::vector<std::string>& directories, const std::string& name);
+    TBFile(const TBFile&) = delete;
+    TBFile& operator=(const TBFile&) = delete;
+    ~TBFile();
+
+    bool isOpen() const { return descriptor >= 0; }
+    const std::string& fullName() const { return path; }
+    std::uint64_t size() const;
+    // Maps the whole open file (ends the program when the system refuses) and closes it.
+    MappedFile mapWhole();
+
+private:
+    int descriptor = -1;
+    std::string path;
+};
+
+}  // namespace Tablebases
