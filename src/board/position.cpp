@@ -126,7 +126,7 @@ Position& Position::setFromFen(const std::string& fen, bool chess960, PositionSt
     ++i;
 
     st->enPassantSquare = NoSquare;
-    if (i + 1 < n && fen[i] >= 'a' && fen[i] <= 'h') {
+    if (i < n && fen[i] >= 'a' && fen[i] <= 'h' && i + 1 < n) {
         char fileChar = fen[i], rankChar = fen[i + 1];
         Color us = toMove, them = ~us;
         if (rankChar == (us == White ? '6' : '3')) {
@@ -137,8 +137,9 @@ Position& Position::setFromFen(const std::string& fen, bool chess960, PositionSt
                 squares[ep] == NoPiece && squares[origin] == NoPiece)
                 st->enPassantSquare = ep;
         }
-        i += 2;
+        ++i;
     }
+    ++i;
 
     int moveNumber = 0;
     if (i < n) {
