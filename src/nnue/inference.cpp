@@ -18,18 +18,21 @@ namespace {
 using Vector = __m256i;
 constexpr int VectorBytes = 32;
 
-// Eight lanes of partial sums of one row's products. Inputs of at most 127 keep the pairwise
-// 16-bit products of maddubs below saturation, so the sums are exact.
-template <int InputSize>
-inline Vector partialDot(const std::int8_t* weights, const std::uint8_t* input) {
+// Eight lanes of partial sums for each of `Rows` consecutive weight rows, sharing the input
+// loads. Inputs of at most 127 keep the pairwise 16-bit products of maddubs below saturation,
+// so the sums are exact.
+template <int InputSize, int Rows>
+inline void partialDots(const std::int8_t* weights, const std::uint8_t* input, Vector sums[Rows]) {
     const Vector ones = _mm256_set1_epi16(1);
-    Vector sum = _mm256_setzero_si256();
+    for (int r = 0; r < Rows; ++r)
+        sums[r] = _mm256_setzero_si256();
     for (int j = 0; j < InputSize; j += VectorBytes) {
         Vector x = _mm256_load_si256(reinterpret_cast<const Vector*>(input + j));
-        Vector w = _mm256_load_si256(reinterpret_cast<const Vector*>(weights + j));
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_maddubs_epi16(x, w), ones));
+        for (int r = 0; r < Rows; ++r) {
+            Vector w = _mm256_load_si256(reinterpret_cast<const Vector*>(weights + r * InputSize + j));
+            sums[r] = _mm256_add_epi32(sums[r], _mm256_madd_epi16(_mm256_maddubs_epi16(x, w), ones));
+        }
     }
-    return sum;
 }
 
 inline __m128i reduce4(Vector s0, Vector s1, Vector s2, Vector s3) {
@@ -49,21 +52,23 @@ inline std::int32_t reduce1(Vector s) {
 using Vector = __m128i;
 constexpr int VectorBytes = 16;
 
-// Four lanes of partial sums of one row's products, on 16-bit widened values.
-template <int InputSize>
-inline Vector partialDot(const std::int8_t* weights, const std::uint8_t* input) {
+// Four lanes of partial sums for each of `Rows` consecutive weight rows, on 16-bit widened
+// values; the widened inputs are shared by the rows.
+template <int InputSize, int Rows>
+inline void partialDots(const std::int8_t* weights, const std::uint8_t* input, Vector sums[Rows]) {
     const Vector zero = _mm_setzero_si128();
-    Vector sum = zero;
+    for (int r = 0; r < Rows; ++r)
+        sums[r] = zero;
     for (int j = 0; j < InputSize; j += VectorBytes) {
         Vector x = _mm_load_si128(reinterpret_cast<const Vector*>(input + j));
-        Vector w = _mm_load_si128(reinterpret_cast<const Vector*>(weights + j));
-        // Each byte doubled into a 16-bit lane, then shifted down: sign extension.
-        Vector wLow = _mm_srai_epi16(_mm_unpacklo_epi8(w, w), 8);
-        Vector wHigh = _mm_srai_epi16(_mm_unpackhi_epi8(w, w), 8);
-        sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(x, zero), wLow));
-        sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), wHigh));
+        Vector xLow = _mm_unpacklo_epi8(x, zero), xHigh = _mm_unpackhi_epi8(x, zero);
+        for (int r = 0; r < Rows; ++r) {
+            Vector w = _mm_load_si128(reinterpret_cast<const Vector*>(weights + r * InputSize + j));
+            Vector sign = _mm_cmpgt_epi8(zero, w);  // sign extension to 16 bits
+            sums[r] = _mm_add_epi32(sums[r], _mm_madd_epi16(xLow, _mm_unpacklo_epi8(w, sign)));
+            sums[r] = _mm_add_epi32(sums[r], _mm_madd_epi16(xHigh, _mm_unpackhi_epi8(w, sign)));
+        }
     }
-    return sum;
 }
 
 inline __m128i reduce4(Vector s0, Vector s1, Vector s2, Vector s3) {
@@ -106,13 +111,15 @@ template <int InputSize>
 void affineTransform(const std::int32_t* biases, const std::int8_t* weights, const std::uint8_t* input,
                      std::int32_t output[HiddenSize]) {
     static_assert(InputSize % VectorBytes == 0);
-    for (int i = 0; i < HiddenSize; i += 4) {
-        const std::int8_t* row = weights + i * InputSize;
-        __m128i sums = reduce4(partialDot<InputSize>(row, input), partialDot<InputSize>(row + InputSize, input),
-                               partialDot<InputSize>(row + 2 * InputSize, input),
-                               partialDot<InputSize>(row + 3 * InputSize, input));
-        sums = _mm_add_epi32(sums, _mm_load_si128(reinterpret_cast<const __m128i*>(biases + i)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(output + i), sums);
+    constexpr int BlockRows = 8;  // rows sharing one pass over the input
+    for (int i = 0; i < HiddenSize; i += BlockRows) {
+        Vector partial[BlockRows];
+        partialDots<InputSize, BlockRows>(weights + i * InputSize, input, partial);
+        for (int k = 0; k < BlockRows; k += 4) {
+            __m128i sums = reduce4(partial[k], partial[k + 1], partial[k + 2], partial[k + 3]);
+            sums = _mm_add_epi32(sums, _mm_load_si128(reinterpret_cast<const __m128i*>(biases + i + k)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(output + i + k), sums);
+        }
     }
 }
 
@@ -144,7 +151,9 @@ void clippedRelu(const std::int32_t input[HiddenSize], std::uint8_t output[Hidde
 }
 
 std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]) {
-    std::uint32_t sum = std::uint32_t(reduce1(partialDot<HiddenSize>(layers.weights5, input)));
+    Vector partial[1];
+    partialDots<HiddenSize, 1>(layers.weights5, input, partial);
+    std::uint32_t sum = std::uint32_t(reduce1(partial[0]));
     return std::int32_t(sum + std::uint32_t(layers.bias5));  // wrap-around, like the vector sums
 }
 

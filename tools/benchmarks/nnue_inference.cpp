@@ -1,0 +1,90 @@
+// Network evaluations per second: the whole evaluation after one move (incremental accumulator
+// update plus the layers), after a forced refresh, and the layers alone.
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "nnue/nnue.h"
+
+namespace {
+
+const char* const Fens[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+};
+
+struct Sample {
+    PositionState root;
+    Position pos;
+    std::vector<Move> moves;
+};
+
+// Built once; the positions point at their root states, so the samples never move.
+std::deque<Sample>& samples() {
+    static std::deque<Sample> all = [] {
+        std::deque<Sample> built(std::size(Fens));
+        for (std::size_t i = 0; i < std::size(Fens); ++i) {
+            built[i].pos.setFromFen(Fens[i], false, &built[i].root, nullptr);
+            for (Move m : MoveList(built[i].pos))
+                built[i].moves.push_back(m);
+        }
+        return built;
+    }();
+    return all;
+}
+
+// Every move of every sample in turn, evaluated from the root's computed accumulator.
+void evaluateAfterMove(benchmark::State& state, bool refresh) {
+    std::deque<Sample>& all = samples();
+    for (Sample& s : all)
+        Eval::NNUE::evaluate(s.pos);
+    std::size_t sample = 0, move = 0;
+    PositionState st;
+    for (auto _ : state) {
+        Sample& s = all[sample];
+        s.pos.makeMove(s.moves[move], st);
+        if (refresh)
+            st.accumulator.state[White] = st.accumulator.state[Black] = NeedsRefresh;
+        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos));
+        s.pos.unmakeMove(s.moves[move]);
+        if (++move == s.moves.size()) {
+            move = 0;
+            sample = (sample + 1) % all.size();
+        }
+    }
+    state.counters["evaluations/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_EvaluateAfterMove(benchmark::State& state) { evaluateAfterMove(state, false); }
+void BM_EvaluateAfterRefresh(benchmark::State& state) { evaluateAfterMove(state, true); }
+
+void BM_LayersOnly(benchmark::State& state) {
+    Sample& s = samples()[1];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos));  // accumulators stay computed
+    state.counters["evaluations/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_EvaluateAfterMove);
+BENCHMARK(BM_EvaluateAfterRefresh);
+BENCHMARK(BM_LayersOnly);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    buildAttackTables();
+    initZobrist();
+    Eval::NNUE::init(true, Eval::NNUE::DefaultNetworkName);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
