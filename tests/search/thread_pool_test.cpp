@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "search/thread.h"
+#include "search/transposition_table.h"
+#include "search_runner.h"
+
+namespace {
+
+// Gives thread i the first root move `moves[i]` with `scores[i]` and completed depth `depths[i]`.
+void setResults(const std::vector<Move>& moves, const std::vector<int>& scores, const std::vector<int>& depths) {
+    for (std::size_t i = 0; i < Threads.size(); ++i) {
+        Thread* t = Threads.at(i);
+        t->rootMoves.assign(1, RootMove(moves[i]));
+        t->rootMoves[0].score = Value(scores[i]);
+        t->completedDepth = depths[i];
+    }
+}
+
+class ThreadPoolTest : public ::testing::Test {
+protected:
+    void TearDown() override { Threads.setThreadCount(1, 16); }
+};
+
+}  // namespace
+
+TEST_F(ThreadPoolTest, ThreadCountRecreatesThreadsAndClearsTheirState) {
+    Threads.setThreadCount(4, 1);
+    ASSERT_EQ(Threads.size(), 4u);
+    EXPECT_EQ(TT.size(), 32768u);
+    EXPECT_EQ(TT.hashfull(), 0);
+    for (std::size_t i = 0; i < Threads.size(); ++i) {
+        const Thread* t = Threads.at(i);
+        EXPECT_EQ(t->index, i);
+        EXPECT_EQ(t->histories.quietHistory[White][fromTo(makeMove(SqE2, SqE4))], 0);
+        EXPECT_EQ(t->histories.counterMoves[WhiteKnight][SqF3], NoMove);
+        EXPECT_EQ(t->histories.movePairHistory[0][0][NoPiece][SqA1][WhiteQueen][SqD4], -1);
+    }
+    EXPECT_EQ(Threads.main(), Threads.at(0));
+    EXPECT_EQ(Threads.main()->previousBestScore, InfiniteValue);
+
+    // The helpers are woken and go idle again with the main thread, search after search.
+    for (int run = 0; run < 2; ++run) {
+        SearchLimits limits;
+        limits.depth = 8;
+        EXPECT_EQ(linesStartingWith(searchLines({StartFen, {}}, limits), "bestmove").size(), 1u);
+    }
+}
+
+TEST_F(ThreadPoolTest, BestThreadVote) {
+    const Move a = makeMove(SqE2, SqE4), b = makeMove(SqD2, SqD4), c = makeMove(SqG1, SqF3);
+    struct Case {
+        const char* name;
+        std::vector<Move> moves;
+        std::vector<int> scores;
+        std::vector<int> depths;
+        std::size_t best;
+    } cases[] = {
+        {"agreement keeps the main thread", {a, a, a}, {30, 50, 10}, {10, 12, 9}, 0},
+        // min 5: votes a = 19 * 10 = 190; b = 29 * 10 = 290, then + 14 * 10 = 430.
+        {"score-weighted depth decides", {a, b, b}, {10, 20, 5}, {10, 10, 10}, 1},
+        {"deeper search outweighs a better score", {a, b, c}, {20, 30, 0}, {20, 10, 10}, 0},
+        {"a proven win beats the vote", {a, b, b}, {50, 31600, 40}, {20, 5, 20}, 1},
+        {"the shorter of two wins", {a, b, c}, {31600, 31700, 31650}, {10, 10, 10}, 1},
+        {"the longest defence", {a, b, c}, {-31900, -31700, -31800}, {10, 10, 10}, 1},
+        // votes a = 0 (depth 0), b = 14 * 40: more, but a proven loss is never taken by vote.
+        {"a proven loss never wins the vote", {a, b, b}, {10, -31600, -31600}, {0, 40, 40}, 0},
+        {"a win on the main thread holds", {a, b, b}, {31600, 100, 100}, {5, 30, 30}, 0},
+    };
+    Threads.setThreadCount(3, 1);
+    for (const Case& k : cases) {
+        setResults(k.moves, k.scores, k.depths);
+        EXPECT_EQ(Threads.bestThread(), Threads.at(k.best)) << k.name;
+    }
+}
+
+TEST_F(ThreadPoolTest, SecondSearchWithoutNewPositionKeepsTheGameHistory) {
+    // The start position occurs again after four knight moves.
+    const GameSetup game{StartFen, {"g1f3", "g8f6", "f3g1", "f6g8"}};
+    SearchLimits limits;
+    limits.depth = 1;
+    searchLines(game, limits);
+    EXPECT_TRUE(Threads.main()->rootPosition.hasRepeated());
+
+    // No state list handed in this time: the one from before stays.
+    PositionStateListPtr none;
+    PositionState st;
+    Position pos;
+    pos.setFromFen(StartFen, false, &st, nullptr);
+    ::testing::internal::CaptureStdout();
+    limits.startTime = now();
+    Threads.startSearch(pos, none, limits, testOptions(), false);
+    Threads.waitForSearchFinished();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Threads.main()->rootPosition.hasRepeated());
+}
