@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-EngineProcess::EngineProcess(const std::string& path) {
+EngineProcess::EngineProcess(const std::string& path, bool withErrors) {
     int in[2], out[2];
     // Close-on-exec: engines started at the same time by other games must not inherit these.
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
@@ -22,6 +22,8 @@ EngineProcess::EngineProcess(const std::string& path) {
     if (pid == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
+        if (withErrors)
+            dup2(out[1], STDERR_FILENO);
         char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
         execv(path.c_str(), argv);
         _exit(127);

@@ -1,4 +1,5 @@
-// An engine child process driven over its standard input and output.
+// An engine child process driven line by line over its standard input and output (the
+// self-play referee and the interactive end-to-end tests).
 #pragma once
 
 #include <sys/types.h>
@@ -11,7 +12,8 @@ class EngineProcess {
 public:
     enum class Read { Line, Timeout, Closed };
 
-    explicit EngineProcess(const std::string& path);
+    // With `withErrors` the engine's standard error is read as part of its output.
+    explicit EngineProcess(const std::string& path, bool withErrors = false);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
