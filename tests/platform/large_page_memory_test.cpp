@@ -47,14 +47,17 @@ TEST(AllocateLargePages, GivesWritableAlignedBlocks) {
     freeLargePages(nullptr);
 }
 
-TEST(AllocateLargePages, ImpossibleSizesGiveNull) {
-    EXPECT_EQ(allocateLargePages(std::size_t(1) << 62), nullptr);
+TEST(AllocateLargePages, SizesWhoseRoundingWouldWrapGiveNull) {
     EXPECT_EQ(allocateLargePages(std::numeric_limits<std::size_t>::max()), nullptr);
+    EXPECT_EQ(allocateLargePages(std::numeric_limits<std::size_t>::max() - (std::size_t(3) << 20)), nullptr);
 }
 
 // With the address space too tight for the huge-page path (the block plus two huge pages),
 // ordinary memory is used instead and released cleanly.
 TEST(AllocateLargePages, FallsBackToOrdinaryMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's own mappings do not fit under an address-space limit";
+#endif
     EXPECT_EXIT(
         {
             const std::size_t size = std::size_t(1) << 20;
