@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/command_line.h"
+
+namespace {
+
+TEST(CommandLine, ProgramDirectoryComesFromThePathOrTheWorkingDirectory) {
+    char buffer[40000];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    const std::string cwd = buffer;
+
+    const struct {
+        const char* path;
+        std::string directory;
+    } cases[] = {
+        {"corvatine", cwd + "/"},
+        {"./corvatine", cwd + "/"},
+        {"./build/corvatine", cwd + "/build/"},
+        {".\\corvatine.exe", cwd + "\\"},
+        {"../bin/corvatine", "../bin/"},
+        {"/opt/engines/corvatine", "/opt/engines/"},
+        {"C:\\engines\\x.exe", "C:\\engines\\"},
+        {"/", "/"},
+    };
+    for (const auto& c : cases) {
+        char* argv[] = {const_cast<char*>(c.path), nullptr};
+        CommandLine::record(1, argv);
+        EXPECT_EQ(CommandLine::programPath, c.path);
+        EXPECT_EQ(CommandLine::currentDirectory, cwd);
+        EXPECT_EQ(CommandLine::programDirectory, c.directory) << c.path;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "board/move_text.h"
+#include "platform/clock.h"
+#include "uci/command_loop.h"
+#include "uci/engine_options.h"
+
+namespace {
+
+class EngineOptionsEnvironment : public ::testing::Environment {
+    void SetUp() override { fillOptions(Options); }
+};
+const auto* const optionsEnvironment = ::testing::AddGlobalTestEnvironment(new EngineOptionsEnvironment);
+
+// Collects what a handler writes to standard output.
+class CapturedOutput {
+public:
+    CapturedOutput() : saved(std::cout.rdbuf(buffer.rdbuf())) {}
+    ~CapturedOutput() { std::cout.rdbuf(saved); }
+    std::string text() const { return buffer.str(); }
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* saved;
+};
+
+// The loop's position and list, as the loop starts them.
+struct LoopState {
+    LoopState() { pos.setFromFen(StartFen, false, &states->back(), positionOwner()); }
+
+    std::string run(const std::string& words) {
+        CapturedOutput out;
+        std::istringstream is(words);
+        positionCommand(pos, is, states);
+        return out.text();
+    }
+
+    PositionStateListPtr states = std::make_unique<PositionStateList>(1);
+    Position pos;
+};
+
+// Sets "UCI_Chess960" for one scope.
+struct Chess960Mode {
+    explicit Chess960Mode(bool on) { Options["UCI_Chess960"].assign(on ? "true" : "false"); }
+    ~Chess960Mode() { Options["UCI_Chess960"].assign("false"); }
+};
+
+const std::string Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+TEST(PositionCommand, SetsUpAndPlaysUntilTheFirstNonMove) {
+    const struct {
+        const char* words;
+        const char* fen;
+        std::size_t states;  // the set-up state plus one per move played
+    } cases[] = {
+        {"startpos", StartFen, 1},
+        {"startpos e2e4", StartFen, 1},  // the word after startpos is always taken
+        {"startpos moves e2e4 e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", 3},
+        {"startpos moves e2e4 zzzz e7e5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 2},
+        {"startpos moves e2e5 e2e4", StartFen, 1},
+        {"fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8Q", "4Q3/6k1/8/8/8/8/8/4K3 b - - 0 1", 2},
+        {"fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8n", "4N3/6k1/8/8/8/8/8/4K3 b - - 0 1", 2},
+        {"fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8", "8/4P1k1/8/8/8/8/8/4K3 w - - 0 1", 1},
+        {"fen 4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 1},
+        {"fen  4k3/8/8/8/8/8/8/4K3   b  - - 3 40  moves  e8d8", "3k4/8/8/8/8/8/8/4K3 w - - 4 41", 2},
+        {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2", 3},
+        {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1h1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1},
+    };
+    for (const auto& c : cases) {
+        LoopState loop;
+        EXPECT_EQ(loop.run(c.words), "") << c.words;
+        EXPECT_EQ(loop.pos.toFen(), c.fen) << c.words;
+        ASSERT_TRUE(loop.states) << c.words;
+        EXPECT_EQ(loop.states->size(), c.states) << c.words;
+        EXPECT_EQ(loop.pos.currentState(), &loop.states->back()) << c.words;
+    }
+}
+
+TEST(PositionCommand, Chess960CastlingIsKingTakesRook) {
+    Chess960Mode chess960(true);
+    const struct {
+        const char* moves;
+        const char* fen;
+    } cases[] = {
+        {"e1g1", "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1"},
+        {"e1h1", "r3k2r/8/8/8/8/8/8/R4RK1 b ha - 1 1"},
+        {"e1a1", "r3k2r/8/8/8/8/8/8/2KR3R b ha - 1 1"},
+    };
+    for (const auto& c : cases) {
+        LoopState loop;
+        loop.run(std::string("fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1 moves ") + c.moves);
+        EXPECT_EQ(loop.pos.toFen(), c.fen) << c.moves;
+        EXPECT_TRUE(loop.pos.chess960());
+    }
+}
+
+// Lines that must leave the position, its state records and the list exactly as they were.
+TEST(PositionCommand, RefusedLinesChangeNothing) {
+    const struct {
+        const char* words;
+        bool reported;  // answered with an "Invalid FEN" line
+    } cases[] = {
+        {"", false},
+        {"moves e2e4", false},
+        {"Startpos", false},
+        {"fen", true},
+        {"fen moves e2e4", true},
+        {"fen 8/8/8/8/8/8/8/8 w - - 0 1", true},
+        {"fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", true},
+        {"fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra", true},
+        {"fen 4k3/8/8/8/8/8/8/4K3X w - - 0 1", true},
+        {"fen 4k3/8/8/8/8/8/8/4K2P w - - 0 1", true},
+        {"fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1 moves e1d1", true},  // black king in check, white to move
+    };
+    for (const auto& c : cases) {
+        LoopState loop;
+        loop.run("startpos moves e2e4 c7c5");
+        const PositionStateList* list = loop.states.get();
+        const PositionState* state = loop.pos.currentState();
+        const std::string fen = loop.pos.toFen();
+
+        std::string output = loop.run(c.words);
+        if (c.reported) {
+            EXPECT_EQ(output.rfind("info string Invalid FEN: ", 0), 0u) << c.words << ": " << output;
+            EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.words << ": " << output;
+        } else
+            EXPECT_EQ(output, "") << c.words;
+        EXPECT_EQ(loop.states.get(), list) << c.words;
+        EXPECT_EQ(loop.states->size(), 3u) << c.words;
+        EXPECT_EQ(loop.pos.currentState(), state) << c.words;
+        EXPECT_EQ(loop.pos.toFen(), fen) << c.words;
+    }
+}
+
+TEST(GoWords, FillTheLimitsAndStopAtTheFirstBadNumber) {
+    struct Expected {
+        std::int64_t wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, nodes = 0;
+        int movestogo = 0, depth = 0, mate = 0, perft = 0, infinite = 0;
+        bool ponder = false;
+    };
+    auto make = [](auto fill) { Expected e; fill(e); return e; };
+    const struct {
+        const char* words;
+        Expected expected;
+    } cases[] = {
+        {"", {}},
+        {"wtime 60000 btime -5 winc 100 binc 200 movestogo 40",
+         make([](Expected& e) { e.wtime = 60000, e.btime = -5, e.winc = 100, e.binc = 200, e.movestogo = 40; })},
+        {"depth 12 nodes 9000000000 movetime 1500 mate 3 perft 4",
+         make([](Expected& e) { e.depth = 12, e.nodes = 9000000000, e.movetime = 1500, e.mate = 3, e.perft = 4; })},
+        {"infinite", make([](Expected& e) { e.infinite = 1; })},
+        {"ponder wtime 10", make([](Expected& e) { e.ponder = true, e.wtime = 10; })},
+        {"fast depth 7 quickly", make([](Expected& e) { e.depth = 7; })},
+        {"depth 5 nodes x movetime 100", make([](Expected& e) { e.depth = 5; })},
+        {"movetime 100 depth 99999999999 nodes 5", make([](Expected& e) { e.movetime = 100; })},
+        {"nodes", {}},
+        {"Depth 5", {}},
+        {"depth 6 depth 3", make([](Expected& e) { e.depth = 3; })},
+        {"perft 3.5 depth 2", make([](Expected& e) { e.perft = 3, e.depth = 2; })},  // ".5" is a word of its own
+    };
+    for (const auto& c : cases) {
+        LoopState loop;
+        std::istringstream words(c.words);
+        bool ponder = !c.expected.ponder;
+        TimePoint before = now();
+        SearchLimits l = readSearchLimits(loop.pos, words, ponder);
+        const Expected& e = c.expected;
+        EXPECT_EQ(l.time[White], e.wtime) << c.words;
+        EXPECT_EQ(l.time[Black], e.btime) << c.words;
+        EXPECT_EQ(l.inc[White], e.winc) << c.words;
+        EXPECT_EQ(l.inc[Black], e.binc) << c.words;
+        EXPECT_EQ(l.movetime, e.movetime) << c.words;
+        EXPECT_EQ(l.nodes, e.nodes) << c.words;
+        EXPECT_EQ(l.movestogo, e.movestogo) << c.words;
+        EXPECT_EQ(l.depth, e.depth) << c.words;
+        EXPECT_EQ(l.mate, e.mate) << c.words;
+        EXPECT_EQ(l.perft, e.perft) << c.words;
+        EXPECT_EQ(l.infinite, e.infinite) << c.words;
+        EXPECT_EQ(ponder, e.ponder) << c.words;
+        EXPECT_TRUE(l.searchmoves.empty()) << c.words;
+        EXPECT_GE(l.startTime, before) << c.words;
+        EXPECT_LE(l.startTime, now()) << c.words;
+    }
+}
+
+TEST(GoWords, SearchmovesTakesEveryRemainingWord) {
+    LoopState loop;
+    const Move e2e4 = moveFromText(loop.pos, "e2e4"), g1f3 = moveFromText(loop.pos, "g1f3");
+    const struct {
+        const char* words;
+        std::vector<Move> moves;
+        int depth;
+    } cases[] = {
+        {"searchmoves e2e4 xx", {e2e4, NoMove}, 0},
+        {"depth 4 searchmoves g1f3 e2e4", {g1f3, e2e4}, 4},
+        {"searchmoves e2e4 depth 4", {e2e4, NoMove, NoMove}, 0},
+        {"searchmoves e7e5 a1a1", {NoMove, NoMove}, 0},
+        {"searchmoves", {}, 0},
+    };
+    for (const auto& c : cases) {
+        std::istringstream words(c.words);
+        bool ponder;
+        SearchLimits l = readSearchLimits(loop.pos, words, ponder);
+        EXPECT_EQ(l.searchmoves, c.moves) << c.words;
+        EXPECT_EQ(l.depth, c.depth) << c.words;
+    }
+}
+
+TEST(SetoptionCommand, JoinsNameAndValueWords) {
+    const struct {
+        const char* words;
+        const char* option;  // the option to look at
+        const char* value;   // its value afterwards
+        const char* output;
+    } cases[] = {
+        {"name hash value 64", "Hash", "64", ""},
+        {"name Hash", "Hash", "16.000000", ""},
+        {"name Hash value", "Hash", "16.000000", ""},
+        {"name   Skill   Level   value   7 ", "Skill Level", "7", ""},
+        {"name Analysis Contempt value white", "Analysis Contempt", "white", ""},
+        {"anything skill level value 3", "Skill Level", "3", ""},
+        {"name MultiPV value 2 3", "MultiPV", "2 3", ""},
+        {"name NoSuch value 1", "Hash", "16.000000", "No such option: NoSuch\n"},
+        {"name Skill value Level 5", "Skill Level", "20.000000", "No such option: Skill\n"},
+        {"", "Hash", "16.000000", "No such option: \n"},
+    };
+    const char* const touched[] = {"Hash", "Skill Level", "Analysis Contempt", "MultiPV"};
+    std::map<std::string, Option> saved;
+    for (const char* name : touched)
+        saved[name] = Options[name];
+    for (const auto& c : cases) {
+        for (const char* name : touched) {
+            Options[name] = saved[name];
+            Options[name].changeAction = nullptr;  // table resizing is the search's business
+        }
+        CapturedOutput out;
+        std::istringstream words(c.words);
+        setoptionCommand(words);
+        EXPECT_EQ(out.text(), c.output) << c.words;
+        EXPECT_EQ(Options[c.option].text(), c.value) << c.words;
+    }
+    for (const char* name : touched)
+        Options[name] = saved[name];
+}
+
+}  // namespace

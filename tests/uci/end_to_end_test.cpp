@@ -1,0 +1,232 @@
+// The real binary driven over its standard input, output and command line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "uci/engine_run.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> linesStartingWith(const EngineRun& run, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : run.lines)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+const std::string Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+TEST(EndToEnd, IdentifiesItselfAndAnswersUciWithTheOptionList) {
+    EngineRun run = runEngine("uci\n");
+    ASSERT_EQ(run.exitStatus, 0);
+    ASSERT_FALSE(run.lines.empty());
+    std::smatch date;
+    ASSERT_TRUE(std::regex_match(run.lines[0], date, std::regex("Corvatine (\\d{6}) by the Corvatine developers")))
+        << run.lines[0];
+
+    std::string replies = run.replies();
+    EXPECT_EQ(replies.rfind("id name Corvatine " + date[1].str() + "\n", 0), 0u) << replies;
+    replies.replace(replies.find(date[1].str()), 6, "ddmmyy");
+    EXPECT_EQ(replies, readFile(CORVATINE_SOURCE_DIR "/tests/uci/golden/uci.txt"));
+}
+
+// Each line runs after a position with history was set up and shown; it must give its answer
+// and nothing else, and the board shown afterwards must be the same.
+TEST(EndToEnd, MalformedLinesGetTheirAnswerAndLeaveThePosition) {
+    const std::string setup = "position startpos moves e2e4 c7c5\nd\n";
+    const std::string board = runEngine(setup).replies();
+    ASSERT_NE(board.find("Fen: rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"), std::string::npos)
+        << board;
+
+    const std::string longLine(100000, 'x');
+    const struct {
+        std::string line;
+        std::string answer;  // a trailing '*' stands for any one-line rest
+    } cases[] = {
+        {"", "Unknown command: \n"},
+        {"   ", "Unknown command:    \n"},
+        {"D", "Unknown command: D\n"},
+        {"go_on depth 3", "Unknown command: go_on depth 3\n"},
+        {longLine, "Unknown command: " + longLine + "\n"},
+        {"position", ""},
+        {"position sideways moves e2e4", ""},
+        {"position fen", "info string Invalid FEN: *"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4", "info string Invalid FEN: *"},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 junk", "info string Invalid FEN: *"},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", "info string Invalid FEN: *"},
+        {"setoption", "No such option: \n"},
+        {"setoption name", "No such option: \n"},
+        {"setoption name Hash", ""},
+        {"setoption name Hash value", ""},
+        {"setoption name Hash value lots", ""},
+        {"setoption name No Such Thing value 1", "No such option: No Such Thing\n"},
+        {"setoption name UCI_Chess960 value True", ""},
+        {"stop", ""},
+        {"ponderhit", ""},
+    };
+    for (const auto& c : cases) {
+        EngineRun run = runEngine(setup + c.line + "\nd\n");
+        EXPECT_EQ(run.exitStatus, 0) << c.line.substr(0, 80);
+        std::string replies = run.replies();
+        ASSERT_GE(replies.size(), 2 * board.size()) << c.line.substr(0, 80) << "\n" << replies;
+        EXPECT_EQ(replies.substr(0, board.size()), board) << c.line.substr(0, 80);
+        EXPECT_EQ(replies.substr(replies.size() - board.size()), board) << c.line.substr(0, 80);
+
+        std::string answer = replies.substr(board.size(), replies.size() - 2 * board.size());
+        if (!c.answer.empty() && c.answer.back() == '*') {
+            std::string prefix = c.answer.substr(0, c.answer.size() - 1);
+            EXPECT_EQ(answer.rfind(prefix, 0), 0u) << c.line << "\n" << answer;
+            EXPECT_GT(answer.size(), prefix.size() + 1) << c.line;
+            EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), 1) << c.line << "\n" << answer;
+        } else
+            EXPECT_EQ(answer, c.answer) << c.line.substr(0, 80);
+    }
+}
+
+TEST(EndToEnd, PerftPrintsEveryRootMoveAndTheTotal) {
+    const struct {
+        std::string input;
+        std::size_t rootMoves;
+        const char* total;
+        std::vector<std::string> someLines;  // whole lines, or move prefixes ending in a blank
+    } cases[] = {
+        {"go perft 1\n", 20, "20", {"e2e4: 1", "g1f3: 1"}},
+        {"go perft 2\n", 20, "400", {"e2e4: 20", "b1a3: 20"}},
+        {"position fen " + Kiwipete + "\ngo perft 2\n", 48, "2039", {"e1g1: ", "e1c1: ", "d5e6: "}},
+        {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\ngo perft 1\n", 26, "26", {"e1g1: 1", "e1c1: 1"}},
+        {"setoption name UCI_Chess960 value true\nposition fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1\ngo perft 1\n",
+         26, "26", {"e1h1: 1", "e1a1: 1"}},
+    };
+    for (const auto& c : cases) {
+        EngineRun run = runEngine(c.input);
+        EXPECT_EQ(run.exitStatus, 0) << c.input;
+        ASSERT_EQ(run.lines.size(), 1 + c.rootMoves + 3) << c.input << run.replies();
+        for (std::size_t i = 1; i <= c.rootMoves; ++i)
+            EXPECT_TRUE(std::regex_match(run.lines[i], std::regex("[a-h][1-8][a-h][1-8][qrbn]?: \\d+")))
+                << run.lines[i];
+        for (const std::string& wanted : c.someLines)
+            EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(), [&](const std::string& line) {
+                return line == wanted || (wanted.back() == ' ' && line.rfind(wanted, 0) == 0);
+            })) << c.input << wanted;
+        EXPECT_EQ(run.lines[c.rootMoves + 1], "");
+        EXPECT_EQ(run.lines[c.rootMoves + 2], std::string("Nodes searched: ") + c.total);
+        EXPECT_EQ(run.lines[c.rootMoves + 3], "");
+    }
+    // Standard chess writes the king's two-square step, not the rook capture.
+    EngineRun standard = runEngine("position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\ngo perft 1\n");
+    EXPECT_EQ(std::count(standard.lines.begin(), standard.lines.end(), "e1h1: 1"), 0);
+}
+
+TEST(EndToEnd, CommandLineArgumentsRunAsOneCommand) {
+    const struct {
+        std::vector<std::string> args;
+        std::string replies;
+    } cases[] = {
+        {{"isready"}, "readyok\n"},
+        {{"setoption", "name", "Hash", "value", "8"}, ""},
+        {{"bogus", "two"}, "Unknown command: bogus two \n"},
+        {{"position", "startpos", "moves", "e2e4"}, ""},
+    };
+    for (const auto& c : cases) {
+        // Standard input is never read when arguments are given.
+        EngineRun run = runEngine("uci\nisready\n", c.args);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.replies(), c.replies) << c.args[0];
+    }
+
+    EngineRun perft = runEngine("", {"go", "perft", "2"});
+    EXPECT_EQ(perft.exitStatus, 0);
+    EXPECT_EQ(perft.replies(), runEngine("go perft 2\n").replies());
+    EXPECT_EQ(perft.lines.size(), 1u + 20 + 3);
+}
+
+TEST(EndToEnd, EndOfInputQuitsWithStatusZero) {
+    const struct {
+        const char* input;
+        const char* replies;
+    } cases[] = {
+        {"", ""},
+        {"isready\n", "readyok\n"},
+        {"isready", "readyok\n"},
+        {"isready\r\n", "readyok\n"},
+        {"quit\nisready\n", ""},
+        {"isready\nquit\nisready\n", "readyok\n"},
+        {"isready\n\n", "readyok\nUnknown command: \n"},
+    };
+    for (const auto& c : cases) {
+        EngineRun run = runEngine(c.input);
+        EXPECT_FALSE(run.timedOut) << c.input;
+        EXPECT_EQ(run.exitStatus, 0) << c.input;
+        EXPECT_EQ(run.replies(), c.replies) << c.input;
+    }
+}
+
+TEST(EndToEnd, FlipAndEvalKeepTheGame) {
+    const struct {
+        const char* input;
+        const char* fen;
+    } cases[] = {
+        {"position startpos moves g1f3\nflip\nd\n", "rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1 1"},
+        {"position startpos moves g1f3\nflip\nflip\nd\n", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1"},
+        {"position startpos moves g1f3\neval\nd\n", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1"},
+    };
+    for (const auto& c : cases) {
+        EngineRun run = runEngine(c.input);
+        EXPECT_EQ(run.exitStatus, 0) << c.input;
+        EXPECT_EQ(linesStartingWith(run, "Fen: "), std::vector<std::string>{std::string("Fen: ") + c.fen}) << c.input;
+    }
+}
+
+TEST(EndToEnd, CompilerDescribesTheBuild) {
+    EngineRun run = runEngine("compiler\n");
+    ASSERT_EQ(run.lines.size(), 1u + 5) << run.replies();
+    EXPECT_EQ(run.lines[1], "");
+    EXPECT_TRUE(std::regex_match(run.lines[2], std::regex("Compiled by \\S+ \\d+\\.\\d+\\.\\d+ on Linux"))) << run.lines[2];
+#if defined(CORVATINE_NATIVE_BUILD)
+    EXPECT_EQ(run.lines[3].rfind("Compilation settings include:  64bit", 0), 0u) << run.lines[3];
+#else
+    EXPECT_EQ(run.lines[3], "Compilation settings include:  64bit SSE2");
+#endif
+    EXPECT_EQ(run.lines[4], std::string("__VERSION__ macro expands to: ") + __VERSION__);
+    EXPECT_EQ(run.lines[5], "");
+}
+
+TEST(EndToEnd, DebugLogCopiesBothDirectionsIntoTheFirstFile) {
+    const std::string first = ::testing::TempDir() + "corvatine_debug_first.log";
+    const std::string second = ::testing::TempDir() + "corvatine_debug_second.log";
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+
+    EngineRun run = runEngine("setoption name Debug Log File value " + first +
+                              "\nisready\nsetoption name Debug Log File value " + second +
+                              "\nsetoption name Bogus value 1\nisready\n");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.replies(), "readyok\nNo such option: Bogus\nreadyok\n");
+    EXPECT_EQ(readFile(first), ">> isready\n"
+                               "<< readyok\n"
+                               ">> setoption name Debug Log File value " + second + "\n"
+                               ">> setoption name Bogus value 1\n"
+                               "<< No such option: Bogus\n"
+                               ">> isready\n"
+                               "<< readyok\n");
+    EXPECT_FALSE(std::ifstream(second).is_open());
+    std::remove(first.c_str());
+
+    EngineRun unopenable = runEngine("setoption name Debug Log File value /nonexistent-dir/x.log\nisready\n");
+    EXPECT_EQ(unopenable.exitStatus, 1);
+    EXPECT_EQ(unopenable.replies(), "");
+}
+
+}  // namespace
