@@ -94,11 +94,11 @@ Position& Position::setFromFen(const std::string& fen, bool chess960, PositionSt
 
     for (; i < n && !atSpace(); ++i) {
         char c = fen[i];
-        Color c960 = std::islower(static_cast<unsigned char>(c)) ? Black : White;
+        Color side = std::islower(static_cast<unsigned char>(c)) ? Black : White;
         char upper = char(std::toupper(static_cast<unsigned char>(c)));
-        Rank back = relativeRank(c960, Rank1);
-        Piece rook = makePiece(c960, Rook);
-        Bitboard kingOnBack = pieces(c960, King) & rankBits(back);
+        Rank back = relativeRank(side, Rank1);
+        Piece rook = makePiece(side, Rook);
+        Bitboard kingOnBack = pieces(side, King) & rankBits(back);
         if (!kingOnBack)
             continue;
         Square king = lowestSquare(kingOnBack);
@@ -121,7 +121,7 @@ Position& Position::setFromFen(const std::string& fen, bool chess960, PositionSt
                 rookSquare = s;
         }
         if (rookSquare != NoSquare)
-            addCastlingRight(c960, rookSquare);
+            addCastlingRight(side, rookSquare);
     }
     ++i;
 
