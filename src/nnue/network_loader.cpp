@@ -60,7 +60,9 @@ void verifyNetwork(bool useNnue, const std::string& evalFile) {
                   << " README.md, network " << DefaultNetworkName << "\n"
                   << prefix << "The engine will be terminated now." << std::endl
                   << SyncOutput::Unlock;
-        std::exit(EXIT_FAILURE);
+        // Called from a search thread too: ending at once (the lines are flushed) avoids running
+        // the program's destructors while other threads still use them.
+        std::_Exit(EXIT_FAILURE);
     }
     std::cout << SyncOutput::Lock
               << (useNnue ? "info string NNUE evaluation using " + evalFile + " enabled"
