@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
+#include "board/movegen.h"
 #include "board/position.h"
 #include "tablebase_test_support.h"
 #include "tablebases/tablebases.h"
@@ -36,6 +39,7 @@ constexpr ProbeCase ProbeCases[] = {
     {"8/q7/P6k/Q7/8/8/8/6K1 w - - 0 1", 1, 140},
     {"8/q7/P6k/Q7/8/8/6K1/8 b - - 0 1", -1, -139},
     {"8/6q1/P6k/Q7/8/8/6K1/8 w - - 0 1", 1, 138},
+    {"8/8/8/8/3P2Q1/4K3/3q4/2k5 w - - 0 1", 1, 119},
     {"k7/1Q6/4K3/8/7q/5Q2/8/8 b - - 0 1", -2, -1},
     {"8/8/3R4/1r6/8/K5k1/8/q7 w - - 0 1", -2, -1},
 };
@@ -55,6 +59,54 @@ TEST(TablebaseProbe, KnownPositionsGiveTheirWdlAndDtz) {
         EXPECT_NE(dtzState, Tablebases::ProbeFailed);
         EXPECT_EQ(pos.toFen(), fenBefore);
         EXPECT_TRUE(pos.isConsistent());
+    }
+}
+
+// Replaying best play (the winner nearer to zeroing each move, the loser as slow as it can) reaches
+// the zeroing move or mate after exactly the DTZ plies, across the fifty-move boundary too.
+TEST(TablebaseProbe, BestPlayZeroesAfterTheDtzPlies) {
+    REQUIRE_TEST_TABLES();
+    struct LineCase {
+        const char* fen;
+        int plies;
+    };
+    constexpr LineCase Lines[] = {
+        {"8/K7/8/4k3/7R/8/8/8 w - - 0 1", 27},
+        {"8/8/P1Q5/6k1/3q4/8/6K1/8 w - - 0 1", 101},
+        {"8/8/8/8/3P2Q1/4K3/3q4/2k5 w - - 0 1", 119},
+    };
+    for (const LineCase& line : Lines) {
+        SCOPED_TRACE(line.fen);
+        std::deque<PositionState> states(1);
+        Position pos;
+        pos.setFromFen(line.fen, false, &states.back(), nullptr);
+        int plies = 0;
+        for (bool zeroed = false; !zeroed && plies <= line.plies; ++plies) {
+            Tablebases::ProbeState state;
+            const int dtz = Tablebases::probeDtz(pos, &state);
+            ASSERT_NE(dtz, 0);
+            Move next = NoMove;
+            for (Move m : MoveList(pos)) {
+                const bool zeroing = pos.isCapture(m) || typeOf(pos.movedPiece(m)) == Pawn;
+                pos.makeMove(m, states.emplace_back());
+                const bool mates = pos.checkers() && MoveList(pos).size() == 0;
+                const int childDtz = Tablebases::probeDtz(pos, &state);
+                const int childWdl = Tablebases::probeWdl(pos, &state);
+                pos.unmakeMove(m);
+                states.pop_back();
+                const bool finishes = (zeroing || mates) && (dtz == 1 || dtz == 101) && childWdl < 0;
+                const bool nearer = !zeroing && !mates && childDtz == -(dtz - (dtz > 0 ? 1 : -1));
+                if (finishes || (nearer && next == NoMove)) {
+                    next = m;
+                    zeroed = finishes;
+                    if (finishes)
+                        break;
+                }
+            }
+            ASSERT_NE(next, NoMove) << "no best move at ply " << plies << " in " << pos.toFen();
+            pos.makeMove(next, states.emplace_back());
+        }
+        EXPECT_EQ(plies, line.plies);
     }
 }
 

@@ -1,0 +1,161 @@
+// Every table against its neighbours: results must agree with one ply of search over the
+// results of the children.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "tablebase_test_support.h"
+
+namespace {
+
+using namespace Tablebases;
+
+// The table codes present in the test directory.
+std::vector<std::string> presentCodes() {
+    std::vector<std::string> codes;
+    for (const auto& entry : std::filesystem::directory_iterator(TestTableDirectory))
+        if (entry.path().extension() == ".rtbw")
+            codes.push_back(entry.path().stem().string());
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+// A random legal placement of the code's material (stronger side white), either side to move.
+std::string randomFen(const std::string& code, std::mt19937_64& random) {
+    for (;;) {
+        char board[64];
+        std::fill(board, board + 64, ' ');
+        bool black = false;
+        for (char letter : code) {
+            if (letter == 'v') {
+                black = true;
+                continue;
+            }
+            int s;
+            do
+                s = int(random() % 64);
+            while (board[s] != ' ' || (letter == 'P' && (s < 8 || s >= 56)));
+            board[s] = black ? char(letter - 'A' + 'a') : letter;
+        }
+        std::string fen;
+        for (int rank = 7; rank >= 0; --rank) {
+            int empty = 0;
+            for (int file = 0; file < 8; ++file) {
+                const char c = board[rank * 8 + file];
+                if (c == ' ') {
+                    ++empty;
+                    continue;
+                }
+                if (empty)
+                    fen += char('0' + empty);
+                empty = 0;
+                fen += c;
+            }
+            if (empty)
+                fen += char('0' + empty);
+            fen += rank ? "/" : "";
+        }
+        fen += random() % 2 ? " b - - 0 1" : " w - - 0 1";
+        if (fenError(fen, false).empty())
+            return fen;
+    }
+}
+
+bool isZeroing(const Position& pos, Move m) { return pos.isCapture(m) || typeOf(pos.movedPiece(m)) == Pawn; }
+
+struct Child {
+    bool zeroing;
+    bool mated;
+    int wdl;
+    int dtz;
+};
+
+struct Probed {
+    int wdl;
+    int dtz;
+    std::vector<Child> children;
+    bool inCheck;
+};
+
+Probed probeWithChildren(const std::string& fen) {
+    std::deque<PositionState> states(1);
+    Position pos;
+    pos.setFromFen(fen, false, &states.back(), nullptr);
+    Probed probed;
+    ProbeState state;
+    probed.wdl = probeWdl(pos, &state);
+    EXPECT_NE(state, ProbeFailed);
+    probed.dtz = probeDtz(pos, &state);
+    EXPECT_NE(state, ProbeFailed);
+    probed.inCheck = pos.checkers();
+    for (Move m : MoveList(pos)) {
+        Child child{isZeroing(pos, m), false, 0, 0};
+        pos.makeMove(m, states.emplace_back());
+        child.mated = pos.checkers() && MoveList(pos).size() == 0;
+        child.wdl = probeWdl(pos, &state);
+        EXPECT_NE(state, ProbeFailed);
+        child.dtz = probeDtz(pos, &state);
+        EXPECT_NE(state, ProbeFailed);
+        pos.unmakeMove(m);
+        probed.children.push_back(child);
+    }
+    return probed;
+}
+
+TEST(TablebaseConsistency, ResultsAgreeWithOnePlyOfSearch) {
+    REQUIRE_TEST_TABLES();
+    for (const std::string& code : presentCodes()) {
+        std::mt19937_64 random(std::hash<std::string>()(code));
+        for (int n = 0; n < 200; ++n) {
+            const std::string fen = randomFen(code, random);
+            SCOPED_TRACE(fen);
+            const Probed p = probeWithChildren(fen);
+            if (p.children.empty()) {
+                EXPECT_EQ(p.wdl, p.inCheck ? WdlLoss : WdlDraw);
+                EXPECT_EQ(p.dtz, p.inCheck ? -1 : 0);
+                continue;
+            }
+            // Bounds on the parent's WDL from each move; non-zeroing moves can shift a result
+            // across the fifty-move boundary by the one extra ply.
+            constexpr int Lower[5] = {1, 1, 0, -1, -2}, Upper[5] = {2, 1, 0, -1, -1};
+            int lower = -2, upper = -2;
+            for (const Child& c : p.children) {
+                lower = std::max(lower, c.zeroing ? -c.wdl : Lower[c.wdl + 2]);
+                upper = std::max(upper, c.zeroing ? -c.wdl : Upper[c.wdl + 2]);
+            }
+            EXPECT_LE(lower, p.wdl);
+            EXPECT_LE(p.wdl, upper);
+
+            EXPECT_EQ((p.dtz > 0) - (p.dtz < 0), (p.wdl > 0) - (p.wdl < 0));
+            if (p.wdl == 0)
+                continue;
+            EXPECT_EQ(std::abs(p.dtz) > 100, std::abs(p.wdl) == 1) << p.dtz;
+
+            // The DTZ one ply of search gives: the winner takes the quickest way to zeroing, the
+            // loser the slowest. A mating move counts as zeroing.
+            int onePly = p.wdl > 0 ? 1000 : 0;
+            bool zeroingWin = false;
+            for (const Child& c : p.children) {
+                const int v = c.zeroing || c.mated ? -dtzBeforeZeroing(WdlScore(c.wdl))
+                                                   : -c.dtz + (c.dtz < 0) - (c.dtz > 0);
+                zeroingWin |= c.zeroing && c.wdl == WdlLoss;
+                if ((p.wdl > 0 && v > 0) || (p.wdl < 0 && v < 0))
+                    onePly = std::min(onePly, v);
+            }
+            if (zeroingWin) {
+                EXPECT_EQ(p.dtz, 1);
+            }
+            // Tables that count moves instead of plies lose the last ply's parity.
+            EXPECT_LE(std::abs(p.dtz - onePly), 1) << p.dtz << " against " << onePly;
+        }
+    }
+}
+
+}  // namespace
