@@ -260,6 +260,26 @@ TEST(Position, ChangedPiecesForTheNetwork) {
     useNetwork = false;
 }
 
+TEST(Position, CuckooTablesHoldEveryReversiblePieceMove) {
+    int entries = 0;
+    for (int i = 0; i < 8192; ++i) {
+        if (CuckooMoves[i] == NoMove) {
+            EXPECT_EQ(CuckooKeys[i], 0u);
+            continue;
+        }
+        ++entries;
+        Key k = CuckooKeys[i];
+        EXPECT_TRUE(cuckooH1(k) == i || cuckooH2(k) == i) << i;
+        Square s1 = fromSquare(CuckooMoves[i]), s2 = toSquare(CuckooMoves[i]);
+        bool matched = false;
+        for (Piece pc : AllRealPieces)
+            matched |= typeOf(pc) != Pawn && (PseudoAttackTable[typeOf(pc)][s1] & s2) &&
+                       k == (ZobristKeys.piece[pc][s1] ^ ZobristKeys.piece[pc][s2] ^ ZobristKeys.side);
+        EXPECT_TRUE(s1 < s2 && matched) << i;
+    }
+    EXPECT_EQ(entries, 3668);
+}
+
 TEST(Position, NodeCounterAndSetUpState) {
     PositionOwner owner;
     PositionState st;
