@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "eval/evaluate.h"
+#include "eval_test_board.h"
+#include "nnue/nnue.h"
+
+namespace {
+
+TEST(Evaluate, ClassicalValueDampedByTheFiftyMoveCounter) {
+    struct Case {
+        const char* fen;
+        int value;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 28},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 50 40", 14},
+        {"k7/8/1K6/8/8/8/8/1R6 w - - 0 1", 11466},
+        {"k7/8/1K6/8/8/8/8/1R6 w - - 50 80", 5733},
+        {"k7/8/1K6/8/8/8/8/1R6 w - - 99 80", 114},
+        {"k7/8/1K6/8/8/8/8/1R6 w - - 100 80", 0},
+        // Past a hundred plies the value stays a draw instead of changing sign.
+        {"k7/8/1K6/8/8/8/8/1R6 w - - 130 80", 0},
+        // Enough material against a bare king is clamped below the tablebase-win values.
+        {"k7/8/1K6/8/8/8/Q7/QQQQQQQQ w - - 0 1", 31507},
+        {"k7/8/1K6/8/8/8/Q7/QQQQQQQQ b - - 20 1", -31507 * 80 / 100},
+    };
+    ASSERT_FALSE(useNetwork);
+    EvalTestBoard board;
+    for (const Case& c : cases)
+        EXPECT_EQ(Eval::evaluate(board.set(c.fen)), c.value) << c.fen;
+}
+
+// Balanced or unbalanced, sampled or not: which evaluation gives the value.
+class EvaluateWithNetwork : public ::testing::Test {
+protected:
+    void SetUp() override { Eval::NNUE::init(true, Eval::NNUE::DefaultNetworkName); }
+    void TearDown() override { Eval::NNUE::init(false, Eval::NNUE::DefaultNetworkName); }
+
+    static Value networkValue(const Position& pos) {
+        int npm = pos.nonPawnMaterial();
+        int pawns = countBits(pos.pieces(Pawn));
+        Value v = Value(Eval::NNUE::evaluate(pos) * (679 + (npm + 126 * pawns) / 32) / 1024 + 28);
+        return Value(v * (100 - pos.halfmoveClock()) / 100);
+    }
+    static Value classical(const Position& pos) {
+        return Value(Eval::classicalValue(pos) * (100 - pos.halfmoveClock()) / 100);
+    }
+
+    EvalTestBoard board;
+};
+
+TEST_F(EvaluateWithNetwork, ChoosesByMaterialPlacementAndSampling) {
+    ASSERT_TRUE(useNetwork);
+    std::atomic<std::uint64_t>& nodes = board.evalCaches().nodes;
+
+    // Rook against king: low material always takes the classical path.
+    Position& krk = board.set("k7/8/1K6/8/8/8/8/1R6 w - - 0 1");
+    EXPECT_EQ(Eval::evaluate(krk), classical(krk));
+
+    // Balanced placement: the network, sampled or not.
+    Position& start = board.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 10 1");
+    for (std::uint64_t n : {0, 1}) {
+        nodes = n;
+        EXPECT_EQ(Eval::evaluate(start), networkValue(start)) << n;
+    }
+
+    // A pawn up: below the classical threshold but above 31, sampled nodes go classical.
+    Position& pawnUp = board.set("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    nodes = 8;  // 8 & 11 == 8
+    EXPECT_EQ(Eval::evaluate(pawnUp), networkValue(pawnUp));
+    nodes = 4;  // 4 & 11 == 0
+    EXPECT_EQ(Eval::evaluate(pawnUp), classical(pawnUp));
+
+    // A queen up: classical, unless its value is small.
+    Position& queenUp = board.set("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+    EXPECT_EQ(Eval::evaluate(queenUp), classical(queenUp));
+    board.evalCaches().contempt = -queenUp.psq();
+    ASSERT_LT(std::abs(Eval::classicalValue(queenUp)) * 16, 176 * 16);
+    EXPECT_EQ(Eval::evaluate(queenUp), networkValue(queenUp));
+    board.evalCaches().contempt = ScoreZero;
+}
+
+TEST_F(EvaluateWithNetwork, OppositeBishopsHandOverCloseClassicalValuesOnSampledNodes) {
+    std::atomic<std::uint64_t>& nodes = board.evalCaches().nodes;
+    // A rook up with one bishop each on opposite colours.
+    Position& pos = board.set("rnbqk1n1/pppppppp/8/8/8/8/PPPPPPPP/RNBQK1NR w KQq - 0 1");
+    board.evalCaches().contempt = makeScore(-1000, -1000);
+    int npm = pos.nonPawnMaterial();
+    Value v = Eval::classicalValue(pos);
+    ASSERT_GE(std::abs(v) * 16, 176 * 16);
+    ASSERT_LT(std::abs(v) * 16, (682 + npm / 64) * 16);
+
+    nodes = 0;
+    EXPECT_EQ(Eval::evaluate(pos), networkValue(pos));
+    nodes = 1;
+    EXPECT_EQ(Eval::evaluate(pos), classical(pos));
+    board.evalCaches().contempt = ScoreZero;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(TraceEvaluation, StartPositionMatchesTheGoldenText) {
+    ASSERT_FALSE(useNetwork);
+    EvalTestBoard board;
+    board.evalCaches().contempt = makeScore(50, 20);  // the trace always runs without contempt
+    std::string expected = readFile(std::string(CORVATINE_SOURCE_DIR) + "/tests/eval/golden/startpos_eval.txt");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Eval::traceEvaluation(board.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")), expected);
+    EXPECT_EQ(board.evalCaches().contempt, ScoreZero);
+}
+
+TEST(TraceEvaluation, RefusesPositionsInCheck) {
+    EvalTestBoard board;
+    EXPECT_EQ(Eval::traceEvaluation(board.set("rnbqkbnr/ppppp1pp/8/5p1Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2")),
+              "Final evaluation: none (in check)");
+}
+
+TEST(TraceEvaluation, ValuesAreFromWhitesSide) {
+    EvalTestBoard board;
+    // Black to move: the values are still given from White's side.
+    std::string lines = Eval::traceEvaluation(board.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
+    EXPECT_NE(lines.find("\nClassical evaluation: -0.13 (white side)\n"), std::string::npos);
+    EXPECT_NE(lines.find("\nFinal evaluation:     -0.13 (white side)\n"), std::string::npos);
+}
+
+}  // namespace
