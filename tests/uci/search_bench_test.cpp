@@ -1,0 +1,66 @@
+// End-to-end: the benchmark's node count is a fingerprint, so it must repeat exactly.
+#include <gtest/gtest.h>
+
+#include "search_session.h"
+
+namespace {
+
+struct BenchFigures {
+    long long nodes = -1;
+    int positions = 0;
+    std::vector<std::string> lines;
+};
+
+BenchFigures runBench(SearchSession& engine, const std::string& command) {
+    engine.send(command);
+    BenchFigures f;
+    SearchSession::Reply r = engine.until("Nodes/second", 600000);
+    f.lines = r.lines;
+    for (const std::string& line : r.lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, std::regex("Nodes searched  : ([0-9]+)")))
+            f.nodes = std::stoll(m[1]);
+        if (std::regex_match(line, m, std::regex("Position: ([0-9]+)/([0-9]+) \\(.*\\)"))) {
+            ++f.positions;
+            EXPECT_EQ(std::stoi(m[1]), f.positions) << line;
+        }
+    }
+    return f;
+}
+
+TEST(SearchBench, NodeCountRepeatsExactly) {
+    SearchSession engine(true);
+    BenchFigures first = runBench(engine, "bench 16 1 7");
+    BenchFigures second = runBench(engine, "bench 16 1 7");
+    EXPECT_EQ(first.positions, 47);
+    EXPECT_GT(first.nodes, 0);
+    EXPECT_EQ(second.nodes, first.nodes);
+    // The list leaves its settings behind: the network on, standard chess.
+    engine.send("eval");
+    EXPECT_TRUE(engine.until("NNUE evaluation", 20000).found);
+}
+
+TEST(SearchBench, EvalBenchPrintsEveryBreakdownAndNoNodes) {
+    SearchSession engine(true);
+    BenchFigures f = runBench(engine, "bench 16 1 1 default eval");
+    EXPECT_EQ(f.positions, 47);
+    EXPECT_EQ(f.nodes, 0);
+    int breakdowns = 0;
+    for (const std::string& line : f.lines)
+        breakdowns += line.rfind("Final evaluation", 0) == 0;
+    EXPECT_EQ(breakdowns, 47);
+}
+
+TEST(SearchBench, CurrentPositionAndOtherLimits) {
+    SearchSession engine(true);
+    engine.send("position fen 8/8/8/5N2/8/p7/8/2NK3k w - - 0 1");
+    BenchFigures f = runBench(engine, "bench 16 2 20000 current nodes classical");
+    EXPECT_EQ(f.positions, 1);
+    EXPECT_GE(f.nodes, 20000);
+    int searches = 0;
+    for (const std::string& line : f.lines)
+        searches += line.rfind("bestmove", 0) == 0;
+    EXPECT_EQ(searches, 1);
+}
+
+}  // namespace

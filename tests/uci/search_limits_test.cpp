@@ -1,0 +1,88 @@
+// End-to-end: each limit of `go` ends the search where it should, and infinite or ponder
+// searches end only when the interface says so. Deadlines are generous; only the order of
+// events and the engine's own figures are checked.
+#include <gtest/gtest.h>
+
+#include "search_session.h"
+
+namespace {
+
+TEST(SearchLimits, DepthNodesMovetimeAndMateEndTheSearch) {
+    SearchSession engine;
+    engine.send("position startpos moves e2e4 e7e5 g1f3");
+
+    SearchSession::Reply depth = engine.search("go depth 7");
+    ASSERT_TRUE(depth.found);
+    std::vector<std::string> info = infoLines(depth.lines);
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(field(info.back(), "depth"), 7);
+    for (const std::string& line : info)
+        EXPECT_LE(field(line, "depth"), 7) << line;
+
+    SearchSession::Reply nodes = engine.search("go nodes 30000");
+    ASSERT_TRUE(nodes.found);
+    info = infoLines(nodes.lines);
+    ASSERT_FALSE(info.empty());
+    // The count is checked every few nodes; one thread overshoots by little.
+    EXPECT_GE(field(info.back(), "nodes"), 30000);
+    EXPECT_LT(field(info.back(), "nodes"), 30000 + 2048);
+
+    SearchSession::Reply movetime = engine.search("go movetime 400");
+    ASSERT_TRUE(movetime.found);
+    EXPECT_GE(movetime.elapsed, 400);
+    info = infoLines(movetime.lines);
+    ASSERT_FALSE(info.empty());
+    EXPECT_GE(field(info.back(), "time"), 400);
+
+    engine.send("position fen 2k5/8/1K6/8/8/8/8/7R w - - 0 1");
+    SearchSession::Reply mate = engine.search("go mate 2");
+    ASSERT_TRUE(mate.found);
+    EXPECT_EQ(bestMoveOf(mate.last()), "h1d1");
+    info = infoLines(mate.lines);
+    ASSERT_FALSE(info.empty());
+    EXPECT_NE(info.back().find(" score mate 2 "), std::string::npos) << info.back();
+}
+
+TEST(SearchLimits, ClockSearchMovesInTime) {
+    const char* const cases[] = {"go wtime 3000 btime 3000", "go wtime 3000 btime 3000 winc 100 binc 100",
+                                 "go wtime 3000 btime 3000 movestogo 1", "go btime 10 wtime 1000"};
+    for (const char* go : cases) {
+        SCOPED_TRACE(go);
+        SearchSession engine;
+        engine.send("position startpos");
+        SearchSession::Reply r = engine.search(go, 30000);
+        ASSERT_TRUE(r.found);
+        EXPECT_TRUE(std::regex_match(r.last(), std::regex("bestmove [a-h][1-8][a-h][1-8].*"))) << r.last();
+    }
+}
+
+TEST(SearchLimits, InfiniteAndPonderWaitForTheInterface) {
+    const struct { const char* go; const char* release; } cases[] = {
+        {"go infinite", "stop"},
+        {"go infinite depth 2", "stop"},            // depth reached long before stop
+        {"go ponder depth 2", "ponderhit"},
+        {"go ponder depth 2", "stop"},
+        {"go ponder wtime 300 btime 300", "stop"},  // clock used up while pondering
+        {"go ponder wtime 300 btime 300", "ponderhit"},
+        {"go ponder", "stop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.go) + " / " + c.release);
+        SearchSession engine;
+        engine.send("position startpos moves d2d4");
+        engine.send(c.go);
+        engine.send("isready");
+        SearchSession::Reply ready = engine.until("readyok", 10000);
+        ASSERT_TRUE(ready.found) << "isready must be answered during the search";
+        for (const std::string& line : ready.lines)
+            EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+        EXPECT_FALSE(engine.until("bestmove", 1500).found);
+
+        engine.send(c.release);
+        SearchSession::Reply r = engine.until("bestmove", 20000);
+        ASSERT_TRUE(r.found);
+        EXPECT_TRUE(std::regex_match(r.last(), std::regex("bestmove [a-h][1-8][a-h][1-8].*"))) << r.last();
+    }
+}
+
+}  // namespace
