@@ -109,6 +109,20 @@ Probed probeWithChildren(const std::string& fen) {
     return probed;
 }
 
+// WDL and DTZ of the position with colours exchanged (and the board mirrored).
+std::pair<int, int> mirroredResults(const std::string& fen) {
+    PositionState st;
+    Position pos;
+    pos.setFromFen(fen, false, &st, nullptr);
+    pos.mirrorColours();
+    ProbeState state;
+    const int wdl = probeWdl(pos, &state);
+    EXPECT_NE(state, ProbeFailed);
+    const int dtz = probeDtz(pos, &state);
+    EXPECT_NE(state, ProbeFailed);
+    return {wdl, dtz};
+}
+
 TEST(TablebaseConsistency, ResultsAgreeWithOnePlyOfSearch) {
     REQUIRE_TEST_TABLES();
     for (const std::string& code : presentCodes()) {
@@ -117,6 +131,7 @@ TEST(TablebaseConsistency, ResultsAgreeWithOnePlyOfSearch) {
             const std::string fen = randomFen(code, random);
             SCOPED_TRACE(fen);
             const Probed p = probeWithChildren(fen);
+            EXPECT_EQ(mirroredResults(fen), std::make_pair(p.wdl, p.dtz));
             if (p.children.empty()) {
                 EXPECT_EQ(p.wdl, p.inCheck ? WdlLoss : WdlDraw);
                 EXPECT_EQ(p.dtz, p.inCheck ? -1 : 0);

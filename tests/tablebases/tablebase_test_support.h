@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -20,3 +22,30 @@ inline bool testTablesPresent() { return std::filesystem::exists(TestTableDirect
         if (Tablebases::largestTableSize == 0)                                \
             Tablebases::init(TestTableDirectory);                             \
     } while (false)
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDirectory {
+public:
+    explicit TempDirectory(const std::string& name)
+        : root(std::filesystem::temp_directory_path() /
+               ("corvatine-tb-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + "-" + name)) {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+    }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    ~TempDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::string path() const { return root.string(); }
+    // Links a real test table into the directory.
+    void link(const std::string& file) const {
+        std::filesystem::create_symlink(TestTableDirectory + "/" + file, root / file);
+    }
+
+private:
+    static inline int serial = 0;
+    std::filesystem::path root;
+};

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/position.h"
+#include "tablebase_test_support.h"
+#include "tablebases/tablebases.h"
+
+namespace {
+
+using namespace Tablebases;
+
+std::string initOutput(const std::string& paths) {
+    testing::internal::CaptureStdout();
+    init(paths);
+    return testing::internal::GetCapturedStdout();
+}
+
+struct Probe {
+    ProbeState wdlState;
+    int wdl;
+    ProbeState dtzState;
+    int dtz;
+};
+
+Probe probe(const std::string& fen) {
+    PositionState st;
+    Position pos;
+    pos.setFromFen(fen, false, &st, nullptr);
+    Probe p;
+    p.wdl = probeWdl(pos, &p.wdlState);
+    p.dtz = probeDtz(pos, &p.dtzState);
+    return p;
+}
+
+std::string joined(std::initializer_list<std::string> directories, char separator) {
+    std::string list;
+    for (const std::string& directory : directories)
+        (list += directory) += separator;
+    list.pop_back();
+    return list;
+}
+
+class TablebaseRegistry : public testing::Test {
+protected:
+    void TearDown() override { init("<empty>"); }
+};
+
+TEST_F(TablebaseRegistry, NoPathFindsNothingAndSaysNothing) {
+    REQUIRE_TEST_TABLES();
+    for (const char* paths : {"<empty>", ""}) {
+        SCOPED_TRACE(paths);
+        init(TestTableDirectory);
+        EXPECT_EQ(initOutput(paths), "");
+        EXPECT_EQ(largestTableSize, 0);
+        EXPECT_EQ(probe("8/8/8/8/8/8/1R6/k1K5 w - - 0 1").wdlState, ProbeFailed);
+    }
+}
+
+TEST_F(TablebaseRegistry, PathsWithoutTablesFindNone) {
+    TempDirectory empty("empty");
+    for (const std::string& paths : {empty.path(), empty.path() + "/missing", std::string(";"), std::string(":;:")}) {
+        SCOPED_TRACE(paths);
+        EXPECT_EQ(initOutput(paths), "info string Found 0 tablebases\n");
+        EXPECT_EQ(largestTableSize, 0);
+    }
+}
+
+TEST_F(TablebaseRegistry, EveryTableInTheDirectoryIsFound) {
+    REQUIRE_TEST_TABLES();
+    EXPECT_EQ(initOutput(TestTableDirectory), "info string Found 50 tablebases\n");
+    EXPECT_EQ(largestTableSize, 5);
+}
+
+// Either file of a table may sit in any directory of the list, whatever the separator, spaces
+// in names or empty pieces; a table in two directories counts once.
+TEST_F(TablebaseRegistry, TablesAreFoundAcrossSeveralDirectories) {
+    REQUIRE_TEST_TABLES();
+    TempDirectory wdlOnly("wdl dir");
+    TempDirectory dtzOnly("dtz");
+    TempDirectory both("both");
+    wdlOnly.link("KRvK.rtbw");
+    dtzOnly.link("KRvK.rtbz");
+    both.link("KRvK.rtbw");
+    both.link("KQvK.rtbw");
+    const std::string lists[] = {
+        joined({wdlOnly.path(), dtzOnly.path()}, ';'),
+        joined({dtzOnly.path(), wdlOnly.path()}, ':'),
+        joined({"", dtzOnly.path(), "", wdlOnly.path(), ""}, ';'),
+    };
+    for (const std::string& paths : lists) {
+        SCOPED_TRACE(paths);
+        EXPECT_EQ(initOutput(paths), "info string Found 1 tablebases\n");
+        EXPECT_EQ(largestTableSize, 3);
+        // The rook on either side maps the same pair of files.
+        for (const char* fen : {"8/8/8/8/8/8/1R6/k1K5 w - - 0 1", "8/8/8/8/8/8/1r6/K1k5 b - - 0 1"}) {
+            const Probe p = probe(fen);
+            EXPECT_EQ(p.wdlState, ProbeOk) << fen;
+            EXPECT_EQ(p.wdl, WdlWin) << fen;
+            EXPECT_NE(p.dtzState, ProbeFailed) << fen;
+            EXPECT_GT(p.dtz, 0) << fen;
+        }
+    }
+    EXPECT_EQ(initOutput(joined({both.path(), wdlOnly.path()}, ';')), "info string Found 2 tablebases\n");
+    // No DTZ file anywhere: the WDL probe works, the DTZ probe fails.
+    const Probe p = probe("8/8/8/8/8/8/7Q/k1K5 w - - 0 1");
+    EXPECT_EQ(p.wdl, WdlWin);
+    EXPECT_EQ(p.dtzState, ProbeFailed);
+    EXPECT_EQ(p.dtz, 0);
+}
+
+TEST_F(TablebaseRegistry, InitForgetsTheTablesOfThePreviousPath) {
+    REQUIRE_TEST_TABLES();
+    TempDirectory one("one");
+    one.link("KRvK.rtbw");
+    init(TestTableDirectory);
+    EXPECT_EQ(probe("8/8/8/8/8/8/7Q/k1K5 w - - 0 1").wdlState, ProbeOk);
+    init(one.path());
+    EXPECT_EQ(largestTableSize, 3);
+    EXPECT_EQ(probe("8/8/8/8/8/8/7Q/k1K5 w - - 0 1").wdlState, ProbeFailed);
+    EXPECT_EQ(probe("8/8/8/8/8/8/1R6/k1K5 w - - 0 1").wdlState, ProbeOk);
+}
+
+// Kings alone need no table; symmetric material is looked up with either colour to move.
+TEST_F(TablebaseRegistry, SpecialMaterials) {
+    REQUIRE_TEST_TABLES();
+    init(TestTableDirectory);
+    const Probe kings = probe("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(kings.wdlState, ProbeOk);
+    EXPECT_EQ(kings.wdl, WdlDraw);
+    EXPECT_EQ(kings.dtz, 0);
+    for (const char* fen : {"8/8/8/8/3r4/8/1R6/k1K5 w - - 0 1", "8/8/8/8/3R4/8/1r6/K1k5 b - - 0 1"}) {
+        const Probe p = probe(fen);
+        EXPECT_EQ(p.wdlState, ProbeOk) << fen;
+        EXPECT_NE(p.dtzState, ProbeFailed) << fen;
+    }
+    EXPECT_EQ(probe("8/8/8/8/3r4/8/1R6/k1K5 w - - 0 1").wdl, probe("8/8/8/8/3R4/8/1r6/K1k5 b - - 0 1").wdl);
+}
+
+}  // namespace
