@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "search/info_output.h"
+#include "search/thread.h"
+#include "search_runner.h"
+#include "tablebases/tablebases.h"
 
 namespace {
 
@@ -33,6 +38,78 @@ TEST(WdlText, ThreeFiguresAddingUpToAThousand) {
     EXPECT_EQ(wdlText(Value(0), 0), " wdl 106 788 106");
     EXPECT_EQ(wdlText(Value(208), 0), " wdl 321 650 29");
     EXPECT_EQ(wdlText(Value(-208), 0), " wdl 29 650 321");
+}
+
+}  // namespace
+
+namespace {
+
+// pvLines reads the root moves of a thread that has searched: run a search on a root without
+// moves (so it leaves the option snapshot and an idle pool behind), then give the main thread
+// the root moves of each case.
+struct PvLinesCase {
+    const char* name;
+    Depth depth;
+    Value alpha, beta;
+    std::size_t multiPvIndex;
+    bool rootInTablebases;
+    std::vector<std::string> expected;  // each line without its " nodes ..." tail
+};
+
+TEST(PvLines, OneLinePerRootMoveWithDepthScoreAndBounds) {
+    SearchOptions options = testOptions();
+    options.multiPv = 3;
+    SearchLimits limits;
+    limits.depth = 1;
+    searchLines({"7k/5KQ1/8/8/8/8/8/8 b - - 0 1", {}}, limits, options);
+
+    RootMoves rootMoves;
+    for (Move m : {makeMove(SqE2, SqE4), makeMove(SqD2, SqD4), makeMove(SqG1, SqF3)})
+        rootMoves.emplace_back(m);
+    rootMoves[0].score = Value(208);
+    rootMoves[0].selectiveDepth = 9;
+    rootMoves[0].pv.push_back(makeMove(SqE7, SqE5));
+    rootMoves[0].tbScore = Value(31000);
+    rootMoves[1].previousScore = Value(104);  // not searched in this iteration yet
+    rootMoves[1].tbScore = Value(-5);
+
+    const PvLinesCase cases[] = {
+        {"only scored moves at depth 1", 1, -InfiniteValue, InfiniteValue, 0, false,
+         {"info depth 1 seldepth 9 multipv 1 score cp 100"}},
+        {"unscored moves one depth back with their previous scores", 5, -InfiniteValue, InfiniteValue, 0, false,
+         {"info depth 5 seldepth 9 multipv 1 score cp 100", "info depth 4 seldepth 0 multipv 2 score cp 50",
+          "info depth 4 seldepth 0 multipv 3 score cp 0"}},
+        {"fail high marks the searched line", 5, Value(100), Value(208), 0, false,
+         {"info depth 5 seldepth 9 multipv 1 score cp 100 lowerbound",
+          "info depth 4 seldepth 0 multipv 2 score cp 50", "info depth 4 seldepth 0 multipv 3 score cp 0"}},
+        {"fail low marks the searched line", 5, Value(104), Value(300), 1, false,
+         {"info depth 5 seldepth 9 multipv 1 score cp 100",
+          "info depth 4 seldepth 0 multipv 2 score cp 50 upperbound", "info depth 4 seldepth 0 multipv 3 score cp 0"}},
+        {"tablebase scores replace searched ones, without bounds", 5, Value(300), Value(400), 0, true,
+         {"info depth 5 seldepth 9 multipv 1 score cp 14903", "info depth 4 seldepth 0 multipv 2 score cp -2",
+          "info depth 4 seldepth 0 multipv 3 score cp 0"}},
+    };
+    for (const PvLinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainThread& main = *Threads.main();
+        main.rootMoves = rootMoves;
+        main.multiPvIndex = c.multiPvIndex;
+        Tablebases::rootInTablebases = c.rootInTablebases;
+        std::istringstream text(pvLines(main.rootPosition, c.depth, c.alpha, c.beta));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) {
+            std::size_t tail = line.find(" nodes ");
+            ASSERT_NE(tail, std::string::npos) << line;
+            std::string rest = line.substr(tail);
+            EXPECT_NE(rest.find(" tbhits " + std::to_string(c.rootInTablebases ? 3 : 0) + " time "),
+                      std::string::npos) << line;
+            lines.push_back(line.substr(0, tail));
+            EXPECT_EQ(rest.substr(rest.find(" pv ")),
+                      lines.size() == 1 ? " pv e2e4 e7e5" : lines.size() == 2 ? " pv d2d4" : " pv g1f3");
+        }
+        EXPECT_EQ(lines, c.expected);
+    }
+    Tablebases::rootInTablebases = false;
 }
 
 }  // namespace

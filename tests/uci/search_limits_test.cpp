@@ -27,12 +27,13 @@ TEST(SearchLimits, DepthNodesMovetimeAndMateEndTheSearch) {
     EXPECT_GE(field(info.back(), "nodes"), 30000);
     EXPECT_LT(field(info.back(), "nodes"), 30000 + 2048);
 
-    SearchSession::Reply movetime = engine.search("go movetime 400");
+    SearchSession::Reply movetime = engine.search("go movetime 1200");
     ASSERT_TRUE(movetime.found);
-    EXPECT_GE(movetime.elapsed, 400);
+    EXPECT_GE(movetime.elapsed, 1200);
     info = infoLines(movetime.lines);
     ASSERT_FALSE(info.empty());
-    EXPECT_GE(field(info.back(), "time"), 400);
+    EXPECT_GE(field(info.back(), "time"), 1200);
+    EXPECT_GE(field(info.back(), "hashfull"), 0) << "past one second the table's fill is shown";
 
     engine.send("position fen 2k5/8/1K6/8/8/8/8/7R w - - 0 1");
     SearchSession::Reply mate = engine.search("go mate 2");
