@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/clock.h"
+#include "selfplay/engine_process.h"
 #include "uci/engine_run.h"
 
 namespace {
@@ -227,6 +229,35 @@ TEST(EndToEnd, DebugLogCopiesBothDirectionsIntoTheFirstFile) {
     EngineRun unopenable = runEngine("setoption name Debug Log File value /nonexistent-dir/x.log\nisready\n");
     EXPECT_EQ(unopenable.exitStatus, 1);
     EXPECT_EQ(unopenable.replies(), "");
+}
+
+// A session kept open: each command is answered before the next one is sent.
+TEST(EndToEnd, AnswersEveryLineAsItArrives) {
+    EngineProcess engine(CORVATINE_BINARY);
+    auto next = [&engine] {
+        std::string line;
+        EngineProcess::Read result = engine.readLine(line, now() + 10000);
+        EXPECT_EQ(result, EngineProcess::Read::Line);
+        return result == EngineProcess::Read::Line ? line : "<no line>";
+    };
+    EXPECT_TRUE(std::regex_match(next(), std::regex("Corvatine \\d{6} by the Corvatine developers")));
+
+    for (int round = 0; round < 3; ++round) {
+        engine.send("isready");
+        EXPECT_EQ(next(), "readyok");
+    }
+    engine.send("position startpos moves e2e4 e7e5 g1f3");
+    engine.send("go perft 1");
+    std::vector<std::string> moves;
+    for (std::string line; (line = next()) != "" && line != "<no line>";)
+        moves.push_back(line);
+    EXPECT_EQ(moves.size(), 29u);
+    EXPECT_NE(std::find(moves.begin(), moves.end(), "b8c6: 1"), moves.end());
+    EXPECT_EQ(next(), "Nodes searched: 29");
+    EXPECT_EQ(next(), "");
+
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(now() + 10000), "");
 }
 
 }  // namespace
