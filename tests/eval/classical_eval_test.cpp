@@ -1,15 +1,109 @@
 #include <gtest/gtest.h>
 
+#include "eval/eval_trace.h"
 #include "eval/evaluate.h"
 #include "eval_test_board.h"
 
 namespace {
+
+Score traced(EvalTestBoard& board, const char* fen, int term, Color c) {
+    Eval::Trace = {};
+    Eval::tracedClassicalValue(board.set(fen));
+    return Eval::Trace.scores[term][c];
+}
 
 TEST(ClassicalValue, StartPositionIsTheTempoForEitherSide) {
     EvalTestBoard board;
     for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"})
         EXPECT_EQ(Eval::classicalValue(board.set(fen)), 28) << fen;
+}
+
+TEST(ClassicalValue, SpaceCountsOnlyWithEnoughMaterial) {
+    EvalTestBoard board;
+    // Without queens the non-pawn material is 11528; with both queens, a rook and a bishop
+    // fewer it is 11577.
+    EXPECT_EQ(traced(board, "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1", Eval::TraceSpace, White),
+              ScoreZero);
+    EXPECT_NE(traced(board, "rn1qk1n1/pppppppp/8/8/8/8/PPPPPPPP/RNBQK1N1 w - - 0 1", Eval::TraceSpace, White),
+              ScoreZero);
+    // The start position: 8 safe squares, weight 16 - 3: 8 x 13 x 13 / 16.
+    EXPECT_EQ(traced(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Eval::TraceSpace, Black),
+              makeScore(84, 0));
+}
+
+TEST(ClassicalValue, FarFromBalanceTheLazyExitSkipsTheLaterTerms) {
+    EvalTestBoard board;
+    Position& pos = board.set("4k3/pppppppp/8/8/8/8/PPPPPPPP/QQQQK3 w - - 0 1");
+    Eval::Trace = {};
+    Value v = Eval::tracedClassicalValue(pos);
+    for (int term : {int(Eval::TraceMobility), int(King), int(Eval::TracePassed), int(Eval::TraceThreats)})
+        EXPECT_EQ(Eval::Trace.scores[term][White], ScoreZero) << term;
+    // Winnable, scaling and rounding still apply.
+    EXPECT_EQ((v - 28) % 16, 0);
+    EXPECT_NE(Eval::Trace.scores[Eval::TraceTotal][White], ScoreZero);
+}
+
+TEST(ClassicalValue, PassedPawnOnItsThirdRankGetsRankBonusAndFilePenaltyOnly) {
+    EvalTestBoard board;
+    // (16, 32) for the rank, minus (11, 8) x 3 for the e-file.
+    EXPECT_EQ(traced(board, "r5k1/8/8/8/8/4P3/8/R5K1 w - - 0 1", Eval::TracePassed, White), makeScore(-17, 8));
+    EXPECT_EQ(traced(board, "r5k1/8/8/8/8/P7/8/R5K1 w - - 0 1", Eval::TracePassed, White), makeScore(16, 32));
+}
+
+TEST(ClassicalValue, KnightOnASideFileOutpostFarFromTargets) {
+    EvalTestBoard board;
+    // Nb5 defended by a4, no black pawn can ever attack it. With no black piece on the queen
+    // side it gets (-7, 36); with two there the full knight outpost (56, 34).
+    Score poor = traced(board, "5rrk/8/8/1N6/P7/8/8/4RRK1 w - - 0 1", Knight, White);
+    Score full = traced(board, "r2r3k/8/8/1N6/P7/8/8/4RRK1 w - - 0 1", Knight, White);
+    EXPECT_EQ(full - poor, makeScore(56 + 7, 34 - 36));
+}
+
+TEST(ClassicalValue, CorneredBishopBehindItsPawnInChess960) {
+    EvalTestBoard board;
+    struct Case {
+        const char* fen;
+        int times;
+    };
+    const Case cases[] = {
+        {"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w - - 0 1", 1},
+        {"bqnbrkrn/pppppppp/8/8/8/2P5/PP1PPPPP/BQNBRKRN w - - 0 1", 2},
+        {"bqnbrkrn/pppppppp/8/8/8/1N6/PPPPPPPP/BQ1BRKRN w - - 0 1", 4},
+        {"bqnbrkrn/pppppppp/8/8/8/8/P1PPPPPP/BQNBRKRN w - - 0 1", 0},
+    };
+    for (const Case& c : cases) {
+        Eval::Trace = {};
+        Eval::tracedClassicalValue(board.set(c.fen, false));
+        Score standard = Eval::Trace.scores[Bishop][White];
+        Eval::Trace = {};
+        Eval::tracedClassicalValue(board.set(c.fen, true));
+        EXPECT_EQ(standard - Eval::Trace.scores[Bishop][White], makeScore(50, 50) * c.times) << c.fen;
+    }
+}
+
+TEST(ClassicalValue, UnusualPositionsStayInRangeAndSymmetric) {
+    const char* const fens[] = {
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+        "k7/8/8/8/8/8/8/7K b - - 0 1",
+        "1n2k1n1/8/8/8/8/8/8/RNBQKBNR w KQ - 0 1",
+        "rrrrkrrr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RRRRKRRR w - - 0 1",
+        "NNNNKNNN/BBBBBBBB/8/8/8/8/bbbbbbbb/nnnnknnn w - - 0 1",
+        "7k/PPPPPPPP/8/8/8/8/pppppppp/K7 w - - 0 1",
+        "k7/8/8/8/8/8/8/KQQQQQQQ b - - 99 1",
+        "3k4/8/8/8/8/8/8/2BBKBB1 w - - 0 1",
+    };
+    EvalTestBoard board, mirroredBoard;
+    for (const char* fen : fens) {
+        Position& pos = board.set(fen);
+        Position& mirrored = mirroredBoard.set(fen);
+        mirrored.mirrorColours();
+        Value v = Eval::evaluate(pos);
+        EXPECT_LE(std::abs(v), 31507) << fen;
+        EXPECT_EQ(v, Eval::evaluate(mirrored)) << fen;
+        EXPECT_EQ(Eval::classicalValue(pos), Eval::classicalValue(mirrored)) << fen;
+        EXPECT_FALSE(Eval::traceEvaluation(pos).empty()) << fen;
+    }
 }
 
 }  // namespace

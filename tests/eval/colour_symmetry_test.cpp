@@ -23,19 +23,31 @@ const char* const SeedFens[] = {
     "2r3k1/5pp1/1q2p2p/p2nP3/P2P4/1Q3N1P/5PP1/2R3K1 b - - 0 30",
 };
 
+// Chess960 starts with bishops in the corners, behind their own pawns.
+const char* const Chess960SeedFens[] = {
+    "bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w GEge - 0 1",
+    "nrkbbqrn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBQRN w GBgb - 0 1",
+    "rknnqrbb/pppppppp/8/8/8/8/PPPPPPPP/RKNNQRBB w FAfa - 0 1",
+};
+
+struct Sample {
+    std::string fen;
+    bool chess960;
+};
+
 // Positions from shallow move trees and from seeded random playouts: all phases, with and
 // without castling rights, with promotions and captures along the way.
-std::vector<std::string> samplePositions() {
-    std::vector<std::string> fens;
+std::vector<Sample> samplePositions() {
+    std::vector<Sample> fens;
     EvalTestBoard board;
     for (const char* seed : SeedFens) {
         Position& pos = board.set(seed);
         for (const ScoredMove& m : MoveList(pos)) {
             board.play(m);
-            fens.push_back(pos.toFen());
+            fens.push_back({pos.toFen(), false});
             for (const ScoredMove& reply : MoveList(pos)) {
                 board.play(reply);
-                fens.push_back(pos.toFen());
+                fens.push_back({pos.toFen(), false});
                 pos.unmakeMove(reply);
             }
             pos.unmakeMove(m);
@@ -43,13 +55,15 @@ std::vector<std::string> samplePositions() {
     }
 
     RandomGenerator rng(20261220);
-    for (int game = 0; game < 160; ++game) {
-        Position& pos = board.set(SeedFens[game % std::size(SeedFens)]);
+    for (int game = 0; game < 200; ++game) {
+        bool chess960 = game % 5 == 4;
+        Position& pos = chess960 ? board.set(Chess960SeedFens[game % std::size(Chess960SeedFens)], true)
+                                 : board.set(SeedFens[game % std::size(SeedFens)]);
         for (int ply = 0; ply < 200; ++ply) {
             MoveList moves(pos);
             if (!moves.size())
                 break;
-            fens.push_back(pos.toFen());
+            fens.push_back({pos.toFen(), chess960});
             board.play(moves.begin()[rng.next() % moves.size()]);
         }
     }
@@ -57,13 +71,14 @@ std::vector<std::string> samplePositions() {
 }
 
 TEST(ColourSymmetry, MirroredPositionsEvaluateAlikeTermByTerm) {
-    std::vector<std::string> fens = samplePositions();
-    ASSERT_GT(fens.size(), 5000u);
+    std::vector<Sample> samples = samplePositions();
+    ASSERT_GT(samples.size(), 5000u);
 
     EvalTestBoard board, mirroredBoard;
-    for (const std::string& fen : fens) {
-        Position& pos = board.set(fen);
-        Position& mirrored = mirroredBoard.set(fen);
+    for (const Sample& sample : samples) {
+        const std::string& fen = sample.fen;
+        Position& pos = board.set(fen, sample.chess960);
+        Position& mirrored = mirroredBoard.set(fen, sample.chess960);
         mirrored.mirrorColours();
 
         Value v = Eval::classicalValue(pos);
