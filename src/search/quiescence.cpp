@@ -11,7 +11,7 @@ template <NodeKind Kind>
 Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Depth depth) {
     constexpr bool pvNode = Kind == PvNode;
 
-    Move pv[MaxPly + 1];
+    Move pv[pvNode ? MaxPly + 1 : 1];  // the child's line, kept by PV nodes only
     PositionState st;
     Value oldAlpha = alpha;
     if (pvNode) {

@@ -84,7 +84,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
     if (depth <= 0)
         return quiescence<Kind>(pos, frame, alpha, beta, 0);
 
-    Move pv[MaxPly + 1];
+    Move pv[pvNode ? MaxPly + 1 : 1];  // the child's line, kept by PV nodes only
     Move capturesSearched[32];
     Move quietsSearched[64];
     int captureCount = 0, quietCount = 0;
