@@ -83,18 +83,21 @@ TEST(ClassicalValue, CorneredBishopBehindItsPawnInChess960) {
 }
 
 TEST(ClassicalValue, UnusualPositionsStayInRangeAndSymmetric) {
+    // Bare kings, no pawns, many promoted pieces, pawns about to promote.
     const char* const fens[] = {
         "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
         "k7/8/8/8/8/8/8/7K b - - 0 1",
         "1n2k1n1/8/8/8/8/8/8/RNBQKBNR w KQ - 0 1",
-        "rrrrkrrr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RRRRKRRR w - - 0 1",
-        "NNNNKNNN/BBBBBBBB/8/8/8/8/bbbbbbbb/nnnnknnn w - - 0 1",
-        "7k/PPPPPPPP/8/8/8/8/pppppppp/K7 w - - 0 1",
+        "rnbqkbnr/8/8/8/8/8/8/QQQQKQQQ w - - 0 1",
+        "4k3/8/8/8/8/8/NNNNNNNN/2BBKBB1 w - - 0 1",
+        "k7/2PPPPPP/8/8/8/8/pppppp2/7K w - - 0 1",
         "k7/8/8/8/8/8/8/KQQQQQQQ b - - 99 1",
         "3k4/8/8/8/8/8/8/2BBKBB1 w - - 0 1",
+        "k7/8/1K6/8/8/8/Q7/QQQQQQQQ b - - 0 1",
     };
     EvalTestBoard board, mirroredBoard;
     for (const char* fen : fens) {
+        ASSERT_EQ(fenError(fen, false), "") << fen;
         Position& pos = board.set(fen);
         Position& mirrored = mirroredBoard.set(fen);
         mirrored.mirrorColours();
