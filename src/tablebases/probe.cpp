@@ -89,6 +89,8 @@ int probeDtz(Position& pos, ProbeState* result) {
         if (*result == ProbeFailed)
             return 0;
     }
+    // The children's probes leave their own states; the answer itself is a plain success.
+    *result = ProbeOk;
     return best == 0xFFFF ? -1 : best;
 }
 

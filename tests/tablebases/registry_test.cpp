@@ -41,12 +41,7 @@ std::string joined(std::initializer_list<std::string> directories, char separato
     return list;
 }
 
-class TablebaseRegistry : public testing::Test {
-protected:
-    void TearDown() override { init("<empty>"); }
-};
-
-TEST_F(TablebaseRegistry, NoPathFindsNothingAndSaysNothing) {
+TEST(TablebaseRegistry, NoPathFindsNothingAndSaysNothing) {
     REQUIRE_TEST_TABLES();
     for (const char* paths : {"<empty>", ""}) {
         SCOPED_TRACE(paths);
@@ -57,7 +52,7 @@ TEST_F(TablebaseRegistry, NoPathFindsNothingAndSaysNothing) {
     }
 }
 
-TEST_F(TablebaseRegistry, PathsWithoutTablesFindNone) {
+TEST(TablebaseRegistry, PathsWithoutTablesFindNone) {
     TempDirectory empty("empty");
     for (const std::string& paths : {empty.path(), empty.path() + "/missing", std::string(";"), std::string(":;:")}) {
         SCOPED_TRACE(paths);
@@ -66,7 +61,7 @@ TEST_F(TablebaseRegistry, PathsWithoutTablesFindNone) {
     }
 }
 
-TEST_F(TablebaseRegistry, EveryTableInTheDirectoryIsFound) {
+TEST(TablebaseRegistry, EveryTableInTheDirectoryIsFound) {
     REQUIRE_TEST_TABLES();
     EXPECT_EQ(initOutput(TestTableDirectory), "info string Found 50 tablebases\n");
     EXPECT_EQ(largestTableSize, 5);
@@ -74,7 +69,7 @@ TEST_F(TablebaseRegistry, EveryTableInTheDirectoryIsFound) {
 
 // Either file of a table may sit in any directory of the list, whatever the separator, spaces
 // in names or empty pieces; a table in two directories counts once.
-TEST_F(TablebaseRegistry, TablesAreFoundAcrossSeveralDirectories) {
+TEST(TablebaseRegistry, TablesAreFoundAcrossSeveralDirectories) {
     REQUIRE_TEST_TABLES();
     TempDirectory wdlOnly("wdl dir");
     TempDirectory dtzOnly("dtz");
@@ -109,11 +104,10 @@ TEST_F(TablebaseRegistry, TablesAreFoundAcrossSeveralDirectories) {
     EXPECT_EQ(p.dtz, 0);
 }
 
-TEST_F(TablebaseRegistry, InitForgetsTheTablesOfThePreviousPath) {
+TEST(TablebaseRegistry, InitForgetsTheTablesOfThePreviousPath) {
     REQUIRE_TEST_TABLES();
     TempDirectory one("one");
     one.link("KRvK.rtbw");
-    init(TestTableDirectory);
     EXPECT_EQ(probe("8/8/8/8/8/8/7Q/k1K5 w - - 0 1").wdlState, ProbeOk);
     init(one.path());
     EXPECT_EQ(largestTableSize, 3);
@@ -122,9 +116,8 @@ TEST_F(TablebaseRegistry, InitForgetsTheTablesOfThePreviousPath) {
 }
 
 // Kings alone need no table; symmetric material is looked up with either colour to move.
-TEST_F(TablebaseRegistry, SpecialMaterials) {
+TEST(TablebaseRegistry, SpecialMaterials) {
     REQUIRE_TEST_TABLES();
-    init(TestTableDirectory);
     const Probe kings = probe("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(kings.wdlState, ProbeOk);
     EXPECT_EQ(kings.wdl, WdlDraw);

@@ -14,13 +14,12 @@ inline const std::string TestTableDirectory = CORVATINE_SYZYGY_DIR;
 
 inline bool testTablesPresent() { return std::filesystem::exists(TestTableDirectory + "/KRvK.rtbw"); }
 
-// Loads the real tables or skips the test when they are absent.
+// Loads the real tables (whatever an earlier test left loaded) or skips the test without them.
 #define REQUIRE_TEST_TABLES()                                                 \
     do {                                                                      \
         if (!testTablesPresent())                                             \
             GTEST_SKIP() << "no tablebases at " << TestTableDirectory;        \
-        if (Tablebases::largestTableSize == 0)                                \
-            Tablebases::init(TestTableDirectory);                             \
+        Tablebases::init(TestTableDirectory);                                 \
     } while (false)
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
