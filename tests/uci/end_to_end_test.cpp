@@ -152,6 +152,14 @@ TEST(EndToEnd, CommandLineArgumentsRunAsOneCommand) {
     EXPECT_EQ(perft.exitStatus, 0);
     EXPECT_EQ(perft.replies(), runEngine("go perft 2\n").replies());
     EXPECT_EQ(perft.lines.size(), 1u + 20 + 3);
+
+    // The program ends only after the search the arguments started has reported its move.
+    EngineRun search = runEngine("", {"go", "depth", "5"});
+    EXPECT_EQ(search.exitStatus, 0);
+    EXPECT_EQ(linesStartingWith(search, "info depth 5 ").size(), 1u) << search.replies();
+    ASSERT_FALSE(search.lines.empty());
+    EXPECT_TRUE(std::regex_match(search.lines.back(), std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder \\S+)?")))
+        << search.lines.back();
 }
 
 TEST(EndToEnd, EndOfInputQuitsWithStatusZero) {
@@ -224,6 +232,20 @@ TEST(EndToEnd, DebugLogCopiesBothDirectionsIntoTheFirstFile) {
                                ">> isready\n"
                                "<< readyok\n");
     EXPECT_FALSE(std::ifstream(second).is_open());
+
+    // Lines of the search thread pass through the same log.
+    EngineRun search = runEngine("setoption name Debug Log File value " + first + "\ngo depth 2\n");
+    EXPECT_EQ(search.exitStatus, 0);
+    std::istringstream log(readFile(first));
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(log, line);)
+        logged.push_back(line);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front(), ">> go depth 2");
+    EXPECT_EQ(logged.back(), "<< " + search.lines.back());
+    EXPECT_EQ(logged.back().rfind("<< bestmove ", 0), 0u) << logged.back();
+    for (std::size_t i = 1; i < logged.size(); ++i)
+        EXPECT_EQ(logged[i], "<< " + search.lines[i]);
     std::remove(first.c_str());
 
     EngineRun unopenable = runEngine("setoption name Debug Log File value /nonexistent-dir/x.log\nisready\n");
@@ -255,6 +277,18 @@ TEST(EndToEnd, AnswersEveryLineAsItArrives) {
     EXPECT_NE(std::find(moves.begin(), moves.end(), "b8c6: 1"), moves.end());
     EXPECT_EQ(next(), "Nodes searched: 29");
     EXPECT_EQ(next(), "");
+
+    // An infinite search leaves the loop reading: isready is answered, stop ends the search.
+    engine.send("go infinite");
+    engine.send("isready");
+    std::string line;
+    while ((line = next()).rfind("info", 0) == 0)
+        ;
+    EXPECT_EQ(line, "readyok");
+    engine.send("stop");
+    while ((line = next()).rfind("info", 0) == 0)
+        ;
+    EXPECT_EQ(line.rfind("bestmove ", 0), 0u) << line;
 
     engine.send("quit");
     EXPECT_EQ(engine.finish(now() + 10000), "");
