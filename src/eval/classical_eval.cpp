@@ -475,8 +475,7 @@ Value Evaluation<Traced>::winnable(Score score) const {
 
     if (sf == ScaleNormal) {
         Bitboard strongPawns = pos.pieces(strongSide, Pawn);
-        if (pos.count(White, Bishop) == 1 && pos.count(Black, Bishop) == 1 &&
-            oppositeColours(lowestSquare(pos.pieces(White, Bishop)), lowestSquare(pos.pieces(Black, Bishop)))) {
+        if (oppositeBishops(pos)) {
             if (pos.nonPawnMaterial(White) == BishopValueMg && pos.nonPawnMaterial(Black) == BishopValueMg)
                 sf = 18 + 4 * countBits(pe->passedPawns[strongSide]);
             else

@@ -12,16 +12,6 @@
 #include "eval/square_geometry.h"
 #include "nnue/nnue.h"
 
-namespace {
-
-bool oppositeBishops(const Position& pos) {
-    Bitboard bishops = pos.pieces(Bishop);
-    return pos.count(White, Bishop) == 1 && pos.count(Black, Bishop) == 1 &&
-           bool(bishops & DarkSquares) && bool(bishops & ~DarkSquares);
-}
-
-}  // namespace
-
 Value Eval::evaluate(const Position& pos) {
     Value v;
 

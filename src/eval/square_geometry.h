@@ -1,8 +1,9 @@
 // Square sets and measures the evaluation derives with shifts: the ranks and files ahead of a
-// pawn, edge distances and square colours.
+// pawn, edge distances, square colours and opposite-coloured bishops.
 #pragma once
 
 #include "board/bitboard.h"
+#include "board/position.h"
 
 // Ranks strictly in front of s, seen from colour C.
 template <Color C>
@@ -48,4 +49,10 @@ constexpr Bitboard DarkSquares = 0xAA55AA55AA55AA55ULL;
 inline Bitboard forwardFileOf(Color c, Square s) { return c == White ? forwardFile<White>(s) : forwardFile<Black>(s); }
 inline Bitboard passedPawnSpanOf(Color c, Square s) {
     return c == White ? passedPawnSpan<White>(s) : passedPawnSpan<Black>(s);
+}
+
+// One bishop each, on squares of different colours.
+inline bool oppositeBishops(const Position& pos) {
+    return pos.count(White, Bishop) == 1 && pos.count(Black, Bishop) == 1 &&
+           oppositeColours(lowestSquare(pos.pieces(White, Bishop)), lowestSquare(pos.pieces(Black, Bishop)));
 }
