@@ -71,6 +71,20 @@ inline void partialDots(const std::int8_t* weights, const std::uint8_t* input, V
     }
 }
 
+// The same for the widened input layer: no sign extension left to do.
+template <int InputSize, int Rows>
+inline void partialDots(const std::int16_t* weights, const std::int16_t* input, Vector sums[Rows]) {
+    for (int r = 0; r < Rows; ++r)
+        sums[r] = _mm_setzero_si128();
+    for (int j = 0; j < InputSize; j += VectorBytes / 2) {
+        Vector x = _mm_load_si128(reinterpret_cast<const Vector*>(input + j));
+        for (int r = 0; r < Rows; ++r) {
+            Vector w = _mm_load_si128(reinterpret_cast<const Vector*>(weights + r * InputSize + j));
+            sums[r] = _mm_add_epi32(sums[r], _mm_madd_epi16(x, w));
+        }
+    }
+}
+
 inline __m128i reduce4(Vector s0, Vector s1, Vector s2, Vector s3) {
     Vector s01 = _mm_add_epi32(_mm_unpacklo_epi32(s0, s1), _mm_unpackhi_epi32(s0, s1));
     Vector s23 = _mm_add_epi32(_mm_unpacklo_epi32(s2, s3), _mm_unpackhi_epi32(s2, s3));
@@ -87,31 +101,32 @@ inline std::int32_t reduce1(Vector x) {
 
 }  // namespace
 
-void transformAccumulator(const Accumulator& accumulator, Color us, std::uint8_t output[TransformedSize]) {
+void transformAccumulator(const Accumulator& accumulator, Color us, TransformedValue output[TransformedSize]) {
     const Color perspectives[2] = {us, ~us};
     for (int half = 0; half < 2; ++half) {
         auto in = reinterpret_cast<const Vector*>(accumulator.values[perspectives[half]]);
         auto out = reinterpret_cast<Vector*>(output + half * HalfDimensions);
-        for (int i = 0; i < HalfDimensions / VectorBytes; ++i) {
-            // Negatives go to zero first; the signed pack then saturates at 127.
 #if defined(__AVX2__)
+        // Negatives go to zero first; the signed pack then saturates at 127.
+        for (int i = 0; i < HalfDimensions / VectorBytes; ++i) {
             Vector a = _mm256_max_epi16(in[2 * i], _mm256_setzero_si256());
             Vector b = _mm256_max_epi16(in[2 * i + 1], _mm256_setzero_si256());
             out[i] = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);  // undo the per-lane pack
-#else
-            Vector a = _mm_max_epi16(in[2 * i], _mm_setzero_si128());
-            Vector b = _mm_max_epi16(in[2 * i + 1], _mm_setzero_si128());
-            out[i] = _mm_packs_epi16(a, b);
-#endif
         }
+#else
+        for (int i = 0; i < HalfDimensions * 2 / VectorBytes; ++i)
+            out[i] = _mm_min_epi16(_mm_max_epi16(in[i], _mm_setzero_si128()), _mm_set1_epi16(127));
+#endif
     }
 }
 
-template <int InputSize>
-void affineTransform(const std::int32_t* biases, const std::int8_t* weights, const std::uint8_t* input,
+namespace {
+
+// Rows are summed in blocks that share one pass over the input, then reduced four at a time.
+template <int InputSize, typename Weight, typename Input>
+void affineTransform(const std::int32_t* biases, const Weight* weights, const Input* input,
                      std::int32_t output[HiddenSize]) {
-    static_assert(InputSize % VectorBytes == 0);
-    constexpr int BlockRows = 8;  // rows sharing one pass over the input
+    constexpr int BlockRows = 8;
     for (int i = 0; i < HiddenSize; i += BlockRows) {
         Vector partial[BlockRows];
         partialDots<InputSize, BlockRows>(weights + i * InputSize, input, partial);
@@ -123,10 +138,16 @@ void affineTransform(const std::int32_t* biases, const std::int8_t* weights, con
     }
 }
 
-template void affineTransform<TransformedSize>(const std::int32_t*, const std::int8_t*, const std::uint8_t*,
-                                               std::int32_t*);
-template void affineTransform<HiddenSize>(const std::int32_t*, const std::int8_t*, const std::uint8_t*,
-                                          std::int32_t*);
+}  // namespace
+
+void inputLayer(const LayerStack& layers, const TransformedValue input[TransformedSize],
+                std::int32_t output[HiddenSize]) {
+    affineTransform<TransformedSize>(layers.biases1, &layers.weights1[0][0], input, output);
+}
+
+void hiddenLayer(const LayerStack& layers, const std::uint8_t input[HiddenSize], std::int32_t output[HiddenSize]) {
+    affineTransform<HiddenSize>(layers.biases3, &layers.weights3[0][0], input, output);
+}
 
 void clippedRelu(const std::int32_t input[HiddenSize], std::uint8_t output[HiddenSize]) {
     // Saturating the sums to 16 bits before the shift changes nothing after the clamp.
@@ -162,16 +183,16 @@ Value evaluate(const Position& pos) {
     updateAccumulator(pos, Black);
 
     const LayerStack& layers = *network.layerStack;
-    alignas(CacheLineSize) std::uint8_t transformed[TransformedSize];
+    alignas(CacheLineSize) TransformedValue transformed[TransformedSize];
     alignas(CacheLineSize) std::int32_t hidden1[HiddenSize];
     alignas(CacheLineSize) std::uint8_t clipped1[HiddenSize];
     alignas(CacheLineSize) std::int32_t hidden2[HiddenSize];
     alignas(CacheLineSize) std::uint8_t clipped2[HiddenSize];
 
     transformAccumulator(pos.currentState()->accumulator, pos.sideToMove(), transformed);
-    affineTransform<TransformedSize>(layers.biases1, &layers.weights1[0][0], transformed, hidden1);
+    inputLayer(layers, transformed, hidden1);
     clippedRelu(hidden1, clipped1);
-    affineTransform<HiddenSize>(layers.biases3, &layers.weights3[0][0], clipped1, hidden2);
+    hiddenLayer(layers, clipped1, hidden2);
     clippedRelu(hidden2, clipped2);
     return Value(outputSum(layers, clipped2) / OutputScale);  // truncates toward zero
 }

@@ -9,13 +9,13 @@
 namespace Eval::NNUE {
 
 // Both perspectives' sums clamped to 0..127, the side to move's half first.
-void transformAccumulator(const Accumulator& accumulator, Color us, std::uint8_t output[TransformedSize]);
+void transformAccumulator(const Accumulator& accumulator, Color us, TransformedValue output[TransformedSize]);
 
-// output[i] = biases[i] + sum of weights[i][j] * input[j], with 32-bit wrap-around. Inputs
-// are at most 127. Buffers are 64-byte aligned.
-template <int InputSize>
-void affineTransform(const std::int32_t* biases, const std::int8_t* weights, const std::uint8_t* input,
-                     std::int32_t output[HiddenSize]);
+// output[i] = bias[i] + sum of weight[i][j] * input[j] for layers 1 and 3, with 32-bit
+// wrap-around. Inputs are at most 127; buffers are 64-byte aligned.
+void inputLayer(const LayerStack& layers, const TransformedValue input[TransformedSize],
+                std::int32_t output[HiddenSize]);
+void hiddenLayer(const LayerStack& layers, const std::uint8_t input[HiddenSize], std::int32_t output[HiddenSize]);
 
 // output[i] = clamp(input[i] >> WeightScaleBits, 0, 127).
 void clippedRelu(const std::int32_t input[HiddenSize], std::uint8_t output[HiddenSize]);

@@ -1,5 +1,6 @@
 #include "nnue/network_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -66,9 +67,12 @@ bool readFeatureTransformer(std::istream& in, FeatureTransformer& ft) {
 }
 
 bool readLayerStack(std::istream& in, LayerStack& ls) {
-    return expectWord(in, LayerStackHash) && readArray(in, ls.biases1, HiddenSize) &&
-           readArray(in, &ls.weights1[0][0], HiddenSize * TransformedSize) &&
-           readArray(in, ls.biases3, HiddenSize) && readArray(in, &ls.weights3[0][0], HiddenSize * HiddenSize) &&
+    std::int8_t weights1[HiddenSize * TransformedSize];  // widened below where the layout asks for it
+    if (!expectWord(in, LayerStackHash) || !readArray(in, ls.biases1, HiddenSize) ||
+        !readArray(in, weights1, std::size(weights1)))
+        return false;
+    std::copy(std::begin(weights1), std::end(weights1), &ls.weights1[0][0]);
+    return readArray(in, ls.biases3, HiddenSize) && readArray(in, &ls.weights3[0][0], HiddenSize * HiddenSize) &&
            readArray(in, &ls.bias5, 1) && readArray(in, ls.weights5, HiddenSize);
 }
 

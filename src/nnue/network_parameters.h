@@ -28,9 +28,20 @@ struct FeatureTransformer {
     alignas(CacheLineSize) std::int16_t weights[FeatureCount * HalfDimensions];  // feature-major rows
 };
 
+// The input layer's weights and inputs as the vector unit multiplies them best: with an 8-bit
+// multiply-add (AVX2) as in the file; otherwise widened to 16 bits once at load, which spares
+// the sign extension of every weight at every evaluation.
+#if defined(__AVX2__)
+using InputLayerWeight = std::int8_t;
+using TransformedValue = std::uint8_t;
+#else
+using InputLayerWeight = std::int16_t;
+using TransformedValue = std::int16_t;
+#endif
+
 struct LayerStack {
     alignas(CacheLineSize) std::int32_t biases1[HiddenSize];
-    alignas(CacheLineSize) std::int8_t weights1[HiddenSize][TransformedSize];  // output-major
+    alignas(CacheLineSize) InputLayerWeight weights1[HiddenSize][TransformedSize];  // output-major
     alignas(CacheLineSize) std::int32_t biases3[HiddenSize];
     alignas(CacheLineSize) std::int8_t weights3[HiddenSize][HiddenSize];
     alignas(CacheLineSize) std::int32_t bias5;

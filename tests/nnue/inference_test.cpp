@@ -33,31 +33,44 @@ TEST(Inference, VectorLayersMatchTheScalarForm) {
             for (auto& v : acc.values[0])
                 v = std::int16_t(v % 200);
         for (Color us : {White, Black}) {
-            alignas(64) std::uint8_t vectorOut[TransformedSize];
+            alignas(64) TransformedValue vectorOut[TransformedSize];
             std::uint8_t scalarOut[TransformedSize];
             transformAccumulator(acc, us, vectorOut);
             NetworkReference::transform(acc.values[us], acc.values[~us], scalarOut);
             ASSERT_TRUE(std::equal(scalarOut, scalarOut + TransformedSize, vectorOut));
         }
 
-        // Affine layers: any weights and biases, inputs 0..127; sums may wrap.
-        alignas(64) std::int8_t weights[HiddenSize * TransformedSize];
-        alignas(64) std::int32_t biases[HiddenSize];
-        alignas(64) std::uint8_t input[TransformedSize];
-        fillRandom(weights, HiddenSize * TransformedSize, rng);
-        fillRandom(biases, HiddenSize, rng);
-        for (auto& x : input)
-            x = std::uint8_t(round % 3 ? rng.next() % 128 : 127);  // all-127 inputs: the largest products
-        if (round % 3 == 0)
-            std::fill(weights, weights + HiddenSize * TransformedSize, std::int8_t(round % 2 ? -128 : 127));
+        // Affine layers: any 8-bit weights and any biases, inputs 0..127; sums may wrap.
+        alignas(64) LayerStack layers;
+        for (auto& row : layers.weights1)  // 8-bit values, however they are held
+            for (auto& w : row)
+                w = std::int8_t(rng.next());
+        fillRandom(&layers.weights3[0][0], HiddenSize * HiddenSize, rng);
+        fillRandom(layers.biases1, HiddenSize, rng);
+        fillRandom(layers.biases3, HiddenSize, rng);
+        fillRandom(layers.weights5, HiddenSize, rng);
+        fillRandom(&layers.bias5, 1, rng);
+        if (round % 3 == 0) {  // the largest products of either sign
+            std::int8_t extreme = round % 2 ? -128 : 127;
+            std::fill(&layers.weights1[0][0], &layers.weights1[0][0] + HiddenSize * TransformedSize, extreme);
+            std::fill(&layers.weights3[0][0], &layers.weights3[0][0] + HiddenSize * HiddenSize, extreme);
+        }
+        alignas(64) TransformedValue input[TransformedSize];
+        alignas(64) std::uint8_t hiddenInput[HiddenSize];
+        for (int j = 0; j < TransformedSize; ++j)
+            input[j] = TransformedValue(round % 3 ? rng.next() % 128 : 127);
+        std::copy(input, input + HiddenSize, hiddenInput);
         alignas(64) std::int32_t vectorSums[HiddenSize];
         std::int32_t scalarSums[HiddenSize];
-        affineTransform<TransformedSize>(biases, weights, input, vectorSums);
-        NetworkReference::affine(biases, weights, input, TransformedSize, HiddenSize, scalarSums);
+        inputLayer(layers, input, vectorSums);
+        NetworkReference::affine(layers.biases1, &layers.weights1[0][0], input, TransformedSize, HiddenSize,
+                                 scalarSums);
         ASSERT_TRUE(std::equal(scalarSums, scalarSums + HiddenSize, vectorSums));
-        affineTransform<HiddenSize>(biases, weights, input, vectorSums);
-        NetworkReference::affine(biases, weights, input, HiddenSize, HiddenSize, scalarSums);
+        hiddenLayer(layers, hiddenInput, vectorSums);
+        NetworkReference::affine(layers.biases3, &layers.weights3[0][0], hiddenInput, HiddenSize, HiddenSize,
+                                 scalarSums);
         ASSERT_TRUE(std::equal(scalarSums, scalarSums + HiddenSize, vectorSums));
+        ASSERT_EQ(outputSum(layers, hiddenInput), NetworkReference::outputSum(layers, hiddenInput));
 
         // Clipped activation: random sums mixed with the boundary values.
         alignas(64) std::int32_t sums[HiddenSize];
@@ -72,12 +85,6 @@ TEST(Inference, VectorLayersMatchTheScalarForm) {
         clippedRelu(sums, vectorClipped);
         NetworkReference::clippedRelu(sums, HiddenSize, scalarClipped);
         ASSERT_TRUE(std::equal(scalarClipped, scalarClipped + HiddenSize, vectorClipped));
-
-        // Output layer.
-        alignas(64) LayerStack layers;
-        fillRandom(layers.weights5, HiddenSize, rng);
-        fillRandom(&layers.bias5, 1, rng);
-        ASSERT_EQ(outputSum(layers, input), NetworkReference::outputSum(layers, input));
     }
 }
 

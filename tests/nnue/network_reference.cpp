@@ -47,16 +47,6 @@ void transform(const std::int16_t us[HalfDimensions], const std::int16_t them[Ha
     }
 }
 
-void affine(const std::int32_t* biases, const std::int8_t* weights, const std::uint8_t* input, int inputSize,
-            int outputSize, std::int32_t* out) {
-    for (int i = 0; i < outputSize; ++i) {
-        std::uint32_t sum = std::uint32_t(biases[i]);
-        for (int j = 0; j < inputSize; ++j)
-            sum += std::uint32_t(weights[i * inputSize + j] * input[j]);
-        out[i] = std::int32_t(sum);
-    }
-}
-
 void clippedRelu(const std::int32_t* input, int size, std::uint8_t* out) {
     for (int i = 0; i < size; ++i)
         out[i] = std::uint8_t(std::clamp(input[i] >> WeightScaleBits, 0, 127));

@@ -20,8 +20,16 @@ void accumulator(const Position& pos, Color perspective, std::int16_t out[HalfDi
 
 void transform(const std::int16_t us[HalfDimensions], const std::int16_t them[HalfDimensions],
                std::uint8_t out[TransformedSize]);
-void affine(const std::int32_t* biases, const std::int8_t* weights, const std::uint8_t* input, int inputSize,
-            int outputSize, std::int32_t* out);
+template <typename Weight, typename Input>
+void affine(const std::int32_t* biases, const Weight* weights, const Input* input, int inputSize, int outputSize,
+            std::int32_t* out) {
+    for (int i = 0; i < outputSize; ++i) {
+        std::uint32_t sum = std::uint32_t(biases[i]);
+        for (int j = 0; j < inputSize; ++j)
+            sum += std::uint32_t(int(weights[i * inputSize + j]) * int(input[j]));
+        out[i] = std::int32_t(sum);
+    }
+}
 void clippedRelu(const std::int32_t* input, int size, std::uint8_t* out);
 std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]);
 
