@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,57 +15,6 @@
 namespace {
 
 using namespace Tablebases;
-
-// The table codes present in the test directory.
-std::vector<std::string> presentCodes() {
-    std::vector<std::string> codes;
-    for (const auto& entry : std::filesystem::directory_iterator(TestTableDirectory))
-        if (entry.path().extension() == ".rtbw")
-            codes.push_back(entry.path().stem().string());
-    std::sort(codes.begin(), codes.end());
-    return codes;
-}
-
-// A random legal placement of the code's material (stronger side white), either side to move.
-std::string randomFen(const std::string& code, std::mt19937_64& random) {
-    for (;;) {
-        char board[64];
-        std::fill(board, board + 64, ' ');
-        bool black = false;
-        for (char letter : code) {
-            if (letter == 'v') {
-                black = true;
-                continue;
-            }
-            int s;
-            do
-                s = int(random() % 64);
-            while (board[s] != ' ' || (letter == 'P' && (s < 8 || s >= 56)));
-            board[s] = black ? char(letter - 'A' + 'a') : letter;
-        }
-        std::string fen;
-        for (int rank = 7; rank >= 0; --rank) {
-            int empty = 0;
-            for (int file = 0; file < 8; ++file) {
-                const char c = board[rank * 8 + file];
-                if (c == ' ') {
-                    ++empty;
-                    continue;
-                }
-                if (empty)
-                    fen += char('0' + empty);
-                empty = 0;
-                fen += c;
-            }
-            if (empty)
-                fen += char('0' + empty);
-            fen += rank ? "/" : "";
-        }
-        fen += random() % 2 ? " b - - 0 1" : " w - - 0 1";
-        if (fenError(fen, false).empty())
-            return fen;
-    }
-}
 
 bool isZeroing(const Position& pos, Move m) { return pos.isCapture(m) || typeOf(pos.movedPiece(m)) == Pawn; }
 

@@ -63,8 +63,12 @@ TEST(TablebaseRegistry, PathsWithoutTablesFindNone) {
 
 TEST(TablebaseRegistry, EveryTableInTheDirectoryIsFound) {
     REQUIRE_TEST_TABLES();
-    EXPECT_EQ(initOutput(TestTableDirectory), "info string Found 50 tablebases\n");
-    EXPECT_EQ(largestTableSize, 5);
+    const std::vector<std::string> codes = presentCodes();
+    std::size_t largest = 0;
+    for (const std::string& code : codes)
+        largest = std::max(largest, code.size() - 1);
+    EXPECT_EQ(initOutput(TestTableDirectory), "info string Found " + std::to_string(codes.size()) + " tablebases\n");
+    EXPECT_EQ(largestTableSize, int(largest));
 }
 
 // Either file of a table may sit in any directory of the list, whatever the separator, spaces

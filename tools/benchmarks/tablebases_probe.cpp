@@ -1,0 +1,123 @@
+// WDL and DTZ probes per second on random five-piece positions, with every table already mapped.
+// Usage: tablebases_probe [benchmark flags] [tablebase directory]
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/position.h"
+#include "tablebases/tablebases.h"
+
+namespace {
+
+std::string tableDirectory = (std::filesystem::path(__FILE__).parent_path() / "../../../shared/syzygy").string();
+
+// A random legal placement of a table's material, either side to move.
+std::string randomFen(const std::string& code, std::mt19937_64& random) {
+    for (;;) {
+        std::string board(64, ' ');
+        bool black = false;
+        for (char letter : code) {
+            if (letter == 'v') {
+                black = true;
+                continue;
+            }
+            std::size_t s;
+            do
+                s = random() % 64;
+            while (board[s] != ' ' || (letter == 'P' && (s < 8 || s >= 56)));
+            board[s] = black ? char(letter - 'A' + 'a') : letter;
+        }
+        std::string fen;
+        for (int rank = 7; rank >= 0; --rank) {
+            for (int file = 0; file < 8;) {
+                int empty = 0;
+                while (file < 8 && board[rank * 8 + file] == ' ')
+                    ++empty, ++file;
+                if (empty)
+                    fen += char('0' + empty);
+                else
+                    fen += board[rank * 8 + file++];
+            }
+            fen += rank ? "/" : "";
+        }
+        fen += random() % 2 ? " b - - 0 1" : " w - - 0 1";
+        if (fenError(fen, false).empty())
+            return fen;
+    }
+}
+
+struct ProbePositions {
+    std::vector<PositionState> states;
+    std::vector<Position> positions;
+
+    ProbePositions() {
+        buildAttackTables();
+        initZobrist();
+        Tablebases::init(tableDirectory);
+        std::vector<std::string> codes;
+        for (const auto& entry : std::filesystem::directory_iterator(tableDirectory))
+            if (entry.path().extension() == ".rtbw" && entry.path().stem().string().size() == 6)
+                codes.push_back(entry.path().stem().string());
+        if (codes.empty()) {
+            std::cerr << "no five-piece tables in " << tableDirectory << std::endl;
+            std::exit(EXIT_FAILURE);
+        }
+        std::sort(codes.begin(), codes.end());
+        constexpr std::size_t Count = 4096;
+        states = std::vector<PositionState>(Count);
+        positions = std::vector<Position>(Count);
+        std::mt19937_64 random(1);
+        for (std::size_t i = 0; i < Count; ++i) {
+            positions[i].setFromFen(randomFen(codes[i % codes.size()], random), false, &states[i], nullptr);
+            // Maps every table once, outside the timed loops.
+            Tablebases::ProbeState state;
+            Tablebases::probeDtz(positions[i], &state);
+        }
+    }
+};
+
+ProbePositions& probePositions() {
+    static ProbePositions p;
+    return p;
+}
+
+void wdlProbes(benchmark::State& state) {
+    auto& positions = probePositions().positions;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Tablebases::ProbeState result;
+        benchmark::DoNotOptimize(Tablebases::probeWdl(positions[i++ % positions.size()], &result));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void dtzProbes(benchmark::State& state) {
+    auto& positions = probePositions().positions;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Tablebases::ProbeState result;
+        benchmark::DoNotOptimize(Tablebases::probeDtz(positions[i++ % positions.size()], &result));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(wdlProbes);
+BENCHMARK(dtzProbes);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc > 1)
+        tableDirectory = argv[1];
+    probePositions();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
