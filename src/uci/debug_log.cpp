@@ -6,6 +6,8 @@
 #include <mutex>
 #include <streambuf>
 
+#include "platform/sync_output.h"
+
 namespace {
 
 // Sits under a standard stream: passes every character through to the stream's own buffer
@@ -65,14 +67,18 @@ void startDebugLog(const std::string& fileName) {
             std::cerr << "Unable to open debug log file " << fileName << std::endl;
             std::exit(EXIT_FAILURE);
         }
+        // Under the console lock, so that no line of a running search is cut in two.
+        std::cout << SyncOutput::Lock;
         std::cin.rdbuf(&d.in);
         std::cout.rdbuf(&d.out);
+        std::cout << SyncOutput::Unlock;
         static bool closeAtExit = std::atexit([] { startDebugLog(""); }) == 0;
         (void)closeAtExit;
     } else if (fileName.empty() && d.file.is_open()) {
-        std::cout << std::flush;
+        std::cout << SyncOutput::Lock << std::flush;
         std::cin.rdbuf(d.in.own);
         std::cout.rdbuf(d.out.own);
+        std::cout << SyncOutput::Unlock;
         d.file.close();
     }
 }

@@ -8,8 +8,19 @@
 
 OptionTable Options;
 
+namespace {
+
+// The network and the tablebases are read by a running search: replace them only after it.
+void waitForSearch() {
+    if (Threads.size())
+        Threads.waitForSearchFinished();
+}
+
+}  // namespace
+
 void fillOptions(OptionTable& table) {
     auto loadNetwork = [&table](const Option&) {
+        waitForSearch();
         Eval::NNUE::init(table["Use NNUE"].number() != 0, table["EvalFile"].text());
     };
 
@@ -37,7 +48,10 @@ void fillOptions(OptionTable& table) {
     table.add("UCI_LimitStrength", Option::check(false));
     table.add("UCI_Elo", Option::spin(1350, 1350, 2850));
     table.add("UCI_ShowWDL", Option::check(false));
-    table.add("SyzygyPath", Option::string("<empty>", [](const Option& o) { Tablebases::init(o.text()); }));
+    table.add("SyzygyPath", Option::string("<empty>", [](const Option& o) {
+                  waitForSearch();
+                  Tablebases::init(o.text());
+              }));
     table.add("SyzygyProbeDepth", Option::spin(1, 1, 100));
     table.add("Syzygy50MoveRule", Option::check(true));
     table.add("SyzygyProbeLimit", Option::spin(7, 0, 7));
