@@ -51,6 +51,14 @@ TEST(ClassicalValue, PassedPawnOnItsThirdRankGetsRankBonusAndFilePenaltyOnly) {
     EXPECT_EQ(traced(board, "r5k1/8/8/8/8/P7/8/R5K1 w - - 0 1", Eval::TracePassed, White), makeScore(16, 32));
 }
 
+TEST(ClassicalValue, ThreatsOfAPawnOnAnUndefendedKnight) {
+    EvalTestBoard board;
+    // Hanging (69, 36) and attacked by a safe pawn (173, 94); nothing the other way.
+    const char* fen = "6k1/8/8/3n4/4P3/8/8/6K1 w - - 0 1";
+    EXPECT_EQ(traced(board, fen, Eval::TraceThreats, White), makeScore(69 + 173, 36 + 94));
+    EXPECT_EQ(traced(board, fen, Eval::TraceThreats, Black), ScoreZero);
+}
+
 TEST(ClassicalValue, KnightOnASideFileOutpostFarFromTargets) {
     EvalTestBoard board;
     // Nb5 defended by a4, no black pawn can ever attack it. With no black piece on the queen

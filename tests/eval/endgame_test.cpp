@@ -39,6 +39,16 @@ TEST(Endgames, ValueEvaluatorsThroughTheClassicalEvaluation) {
         // Rook against minor pieces: drive the king to the edge (and away from its knight).
         {"4k3/8/8/8/8/8/2b5/4K2R w - - 0 1", 59},
         {"4k3/8/8/8/8/8/2n5/4K2R b - - 0 1", -(59 + 100)},
+        {"7k/8/8/8/8/8/1r6/K2Q4 w - - 0 1", 2682 - 1380 + 90 + 0},
+        // Two knights against a pawn: the weak king to the edge, the pawn held back.
+        {"k7/p7/8/8/8/8/8/1NN1K3 w - - 0 1", 208 + 180 - 10},
+        {"k7/p7/8/8/8/8/8/1NN1K3 b - - 0 1", -(208 + 180 - 10)},
+        // Rook against pawn: the king in front of the pawn, the defender too far away, the
+        // pawn far advanced and supported, and the general race.
+        {"7k/8/8/8/4p3/8/8/4K2R w - - 0 1", 1380 - 3},
+        {"k7/8/8/3R4/7p/8/8/2K5 w - - 0 1", 1380 - 5},
+        {"7R/8/8/4K3/8/1k6/1p6/8 b - - 0 1", -(80 - 8 * 3)},
+        {"7K/8/8/2k5/2p5/8/8/R7 w - - 0 1", 200 - 8 * (5 - 2 - 3)},
     };
     EvalTestBoard board;
     for (const Case& c : cases)
@@ -71,6 +81,22 @@ TEST(Endgames, ScalingVerdictsAndTheFallbackToTheStoredFactor) {
         // One pawn each: the bitbase decides for a pawn far back, an advanced one has no verdict.
         {"8/8/8/4k3/8/p7/4P3/4K3 w - - 0 1", White, ScaleDraw, ScaleDraw},
         {"8/8/4P3/8/8/p7/8/k3K3 w - - 0 1", White, ScaleNone, ScaleNormal},
+        // Queen against a rook on the third rank defended by a pawn beside the king.
+        {"6k1/6p1/5r2/8/8/8/4K3/3Q4 w - - 0 1", White, ScaleDraw, ScaleDraw},
+        {"6k1/6p1/8/5r2/8/8/4K3/3Q4 w - - 0 1", White, ScaleNone, ScaleNormal},
+        // Bishop and pawn against knight: the king in front on the bishop's other colour.
+        {"n7/8/4k3/8/4P3/8/8/2B1K3 w - - 0 1", White, ScaleDraw, ScaleDraw},
+        {"n7/8/3k4/8/4P3/8/8/2B1K3 w - - 0 1", White, ScaleNone, ScaleNormal},
+        // Two connected pawns and opposite bishops: king on the front pawn's stop square,
+        // bishop holding the other pawn's advance.
+        {"8/1b6/4k3/4P3/3P4/8/8/2B1K3 w - - 0 1", White, ScaleDraw, ScaleDraw},
+        {"8/7b/4k3/4P3/3P4/8/8/2B1K3 w - - 0 1", White, ScaleNone, ScaleNormal},
+        // Rook and two pawns against rook and pawn, no passer: the king in front, 7 x rank.
+        {"6k1/6p1/8/5PP1/8/8/r7/4K2R w - - 0 1", White, ScaleFactor(28), ScaleFactor(28)},
+        {"3k4/6p1/8/5PP1/8/8/r7/4K2R w - - 0 1", White, ScaleNone, ScaleNormal},
+        // Rook and rook pawn against bishop.
+        {"1k6/2b5/8/P7/8/8/8/4K2R w - - 0 1", White, ScaleFactor(24), ScaleFactor(24)},
+        {"7k/2b5/8/P7/8/8/8/4K2R w - - 0 1", White, ScaleFactor(48), ScaleFactor(48)},
     };
     EvalTestBoard board;
     for (const Case& c : cases) {
