@@ -20,7 +20,10 @@ public:
 
 protected:
     int sync() override { return log->pubsync(), own->pubsync(); }
-    int overflow(int c) override { return copy(own->sputc(char(c))); }
+    int overflow(int c) override {
+        return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::not_eof(c)
+                                                               : copy(own->sputc(traits_type::to_char_type(c)));
+    }
     int underflow() override { return own->sgetc(); }
     int uflow() override { return copy(own->sbumpc()); }
 
