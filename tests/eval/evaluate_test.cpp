@@ -59,17 +59,20 @@ TEST_F(EvaluateWithNetwork, ChoosesByMaterialPlacementAndSampling) {
 
     // Rook against king: low material always takes the classical path.
     Position& krk = board.set("k7/8/1K6/8/8/8/8/1R6 w - - 0 1");
+    ASSERT_NE(classical(krk), networkValue(krk));
     EXPECT_EQ(Eval::evaluate(krk), classical(krk));
 
-    // Balanced placement: the network, sampled or not.
-    Position& start = board.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 10 1");
+    // Balanced placement (after 1. e4 the endgame half is -27): the network, sampled or not.
+    Position& balanced = board.set("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 10 1");
+    ASSERT_NE(classical(balanced), networkValue(balanced));
     for (std::uint64_t n : {0, 1}) {
         nodes = n;
-        EXPECT_EQ(Eval::evaluate(start), networkValue(start)) << n;
+        EXPECT_EQ(Eval::evaluate(balanced), networkValue(balanced)) << n;
     }
 
     // A pawn up: below the classical threshold but above 31, sampled nodes go classical.
     Position& pawnUp = board.set("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_NE(classical(pawnUp), networkValue(pawnUp));
     nodes = 8;  // 8 & 11 == 8
     EXPECT_EQ(Eval::evaluate(pawnUp), networkValue(pawnUp));
     nodes = 4;  // 4 & 11 == 0
@@ -77,9 +80,11 @@ TEST_F(EvaluateWithNetwork, ChoosesByMaterialPlacementAndSampling) {
 
     // A queen up: classical, unless its value is small.
     Position& queenUp = board.set("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+    ASSERT_NE(classical(queenUp), networkValue(queenUp));
     EXPECT_EQ(Eval::evaluate(queenUp), classical(queenUp));
     board.evalCaches().contempt = -queenUp.psq();
     ASSERT_LT(std::abs(Eval::classicalValue(queenUp)) * 16, 176 * 16);
+    ASSERT_NE(classical(queenUp), networkValue(queenUp));
     EXPECT_EQ(Eval::evaluate(queenUp), networkValue(queenUp));
     board.evalCaches().contempt = ScoreZero;
 }
@@ -93,6 +98,7 @@ TEST_F(EvaluateWithNetwork, OppositeBishopsHandOverCloseClassicalValuesOnSampled
     Value v = Eval::classicalValue(pos);
     ASSERT_GE(std::abs(v) * 16, 176 * 16);
     ASSERT_LT(std::abs(v) * 16, (682 + npm / 64) * 16);
+    ASSERT_NE(classical(pos), networkValue(pos));
 
     nodes = 0;
     EXPECT_EQ(Eval::evaluate(pos), networkValue(pos));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "eval/eval_caches.h"
 #include "eval/material_table.h"
 #include "eval_test_board.h"
 
@@ -130,6 +133,21 @@ TEST(MaterialTable, AHitReturnsTheCachedEntryUnchanged) {
     MaterialEntry& again = probeMaterial(board.set("R3k3/8/8/8/8/8/8/4K3 b - - 0 1"), table);
     EXPECT_EQ(&again, &first);
     EXPECT_EQ(again.phase(), 77);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EvalCaches, StartZeroedAndTellTheBoardWhereMaterialEntriesLive) {
+    auto caches = std::make_unique<EvalCaches>();
+    EXPECT_EQ(caches->materialCacheBase, reinterpret_cast<const char*>(&caches->materialTable.entries[0]));
+    EXPECT_EQ(caches->materialEntrySize, sizeof(MaterialEntry));
+    EXPECT_EQ(caches->contempt, ScoreZero);
+    for (const MaterialEntry& e : caches->materialTable.entries)
+        ASSERT_TRUE(!e.key && !e.valueEvaluator && !e.scalingEvaluator[White] && !e.scalingEvaluator[Black]);
+    for (const PawnEntry& e : caches->pawnTable.entries)
+        ASSERT_TRUE(!e.key && !e.passedPawns[White] && !e.passedPawns[Black]);
 }
 
 }  // namespace
