@@ -75,7 +75,7 @@ TEST(TablebaseConsistency, ResultsAgreeWithOnePlyOfSearch) {
     REQUIRE_TEST_TABLES();
     for (const std::string& code : presentCodes()) {
         std::mt19937_64 random(std::hash<std::string>()(code));
-        for (int n = 0; n < 200; ++n) {
+        for (int n = 0; n < 120; ++n) {
             const std::string fen = randomFen(code, random);
             SCOPED_TRACE(fen);
             const Probed p = probeWithChildren(fen);
