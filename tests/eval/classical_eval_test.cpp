@@ -51,6 +51,14 @@ TEST(ClassicalValue, PassedPawnOnItsThirdRankGetsRankBonusAndFilePenaltyOnly) {
     EXPECT_EQ(traced(board, "r5k1/8/8/8/8/P7/8/R5K1 w - - 0 1", Eval::TracePassed, White), makeScore(16, 32));
 }
 
+TEST(ClassicalValue, PassedPawnOnItsFourthRankWeighsKingsAndItsPath) {
+    EvalTestBoard board;
+    // w = 2: rank (17, 40); kings (0, (3 x 19 / 4 - 4 x 2) x 2) and (0, -5 x 2); the rook covers
+    // e8 but not e5, so the path is worth 7 x 2 each; the e-file costs (33, 24).
+    EXPECT_EQ(traced(board, "r5k1/8/8/8/4P3/8/8/R5K1 w - - 0 1", Eval::TracePassed, White),
+              makeScore(17 + 14 - 33, 40 + 12 - 10 + 14 - 24));
+}
+
 TEST(ClassicalValue, ThreatsOfAPawnOnAnUndefendedKnight) {
     EvalTestBoard board;
     // Hanging (69, 36) and attacked by a safe pawn (173, 94); nothing the other way.
