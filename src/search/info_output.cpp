@@ -21,7 +21,7 @@ std::string scoreText(Value v) {
 
 int winRate(Value v, int ply) {
     // A logistic curve whose centre (the value of even chances) and width are cubics in the
-    // game's progress: the same advantage converts more often late in a game.
+    // game's progress, so the same value means different chances early and late.
     double m = std::min(ply, 240) / 64.0;
     double a = ((-8.24404295 * m + 64.23892342) * m - 95.73056462) * m + 153.86478679;
     double b = ((-3.37154371 * m + 28.44489198) * m - 56.67657741) * m + 72.05858751;
