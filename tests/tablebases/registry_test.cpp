@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <random>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "board/position.h"
 #include "tablebase_test_support.h"
@@ -132,6 +137,37 @@ TEST(TablebaseRegistry, SpecialMaterials) {
         EXPECT_NE(p.dtzState, ProbeFailed) << fen;
     }
     EXPECT_EQ(probe("8/8/8/8/3r4/8/1R6/k1K5 w - - 0 1").wdl, probe("8/8/8/8/3R4/8/1r6/K1k5 b - - 0 1").wdl);
+}
+
+// Threads racing to the first probe of each table map it once and all see the parsed file.
+TEST(TablebaseRegistry, ConcurrentFirstProbesAgreeWithSequentialOnes) {
+    REQUIRE_TEST_TABLES();
+    std::vector<std::string> fens;
+    std::mt19937_64 random(3);
+    for (const std::string& code : presentCodes())
+        for (int i = 0; i < 8; ++i)
+            fens.push_back(randomFen(code, random));
+    auto results = [](const std::string& fen) {
+        const Probe p = probe(fen);
+        return std::make_pair(p.wdlState == ProbeFailed ? 99 : p.wdl, p.dtzState == ProbeFailed ? 999 : p.dtz);
+    };
+    std::vector<std::pair<int, int>> expected;
+    for (const std::string& fen : fens)
+        expected.push_back(results(fen));
+
+    init(TestTableDirectory);  // every table unmapped again
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < fens.size(); ++i) {
+                const std::size_t k = (i + t * fens.size() / 4) % fens.size();
+                mismatches += results(fens[k]) != expected[k];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -158,6 +158,29 @@ TEST(TablebaseRanking, FiftyMoveCounterLowersLateWins) {
     EXPECT_EQ(find(free, "c2f5").tbScore, MateInMaxPly - 1);
 }
 
+// After the root position has occurred before, even safe wins rank by their distance.
+TEST(TablebaseRanking, RepetitionMakesWinsRankByDistance) {
+    REQUIRE_TEST_TABLES();
+    std::deque<PositionState> states(1);
+    Position pos;
+    pos.setFromFen("8/8/8/K7/8/8/2Q5/5k2 w - - 0 1", false, &states.back(), nullptr);
+    for (const char* text : {"a5b5", "f1e1", "b5a5", "e1f1"})
+        pos.makeMove(moveFromText(pos, text), states.emplace_back());
+    ASSERT_TRUE(pos.hasRepeated());
+    std::vector<TestRootMove> moves;
+    for (Move m : MoveList(pos))
+        moves.emplace_back(m);
+    rankRootMoves(pos, moves, 5, 1, true);
+    EXPECT_TRUE(rootInTablebases);
+    // Qf5 wins in 15 plies: 1000 - (15 + the four reversible plies played).
+    const auto qf5 = std::find_if(moves.begin(), moves.end(),
+                                  [](const TestRootMove& m) { return moveToText(m.pv[0], false) == "c2f5"; });
+    ASSERT_NE(qf5, moves.end());
+    EXPECT_EQ(qf5->tbRank, 981);
+    EXPECT_LT(moves.front().tbRank, 1000);
+    EXPECT_EQ(rank("8/8/8/K7/8/8/2Q5/5k2 w - - 4 3").moves.front().tbRank, 1000);
+}
+
 TEST(TablebaseRanking, WdlRankingKeepsTheSearchProbingAWin) {
     REQUIRE_TEST_TABLES();
     TempDirectory wdlOnly("wdl-only");
