@@ -32,7 +32,6 @@ struct TablebaseRegistry {
     std::deque<DtzTable> dtzTables;
     IndexSlot index[IndexSize + 1];  // the extra empty slot ends every lookup
     std::vector<std::string> directories;
-    std::string paths;
 
     void clear() {
         std::fill(std::begin(index), std::end(index), IndexSlot());
@@ -158,7 +157,6 @@ std::string tableCode(const Position& pos, Key strongKey) {
 void init(const std::string& paths) {
     Registry.clear();
     largestTableSize = 0;
-    Registry.paths = paths;
     Registry.directories = splitPathList(paths);
     if (paths.empty() || paths == "<empty>")
         return;

@@ -12,7 +12,9 @@ enum ProbeState : int { ProbeFailed = 0, ProbeOk = 1, ProbeOpponentSide = -1, Pr
 
 extern int largestTableSize;  // pieces of the largest table found, 0 when none
 
-// Re-reads the tables on the given path ("<empty>" or empty: none) and prints the count found.
+// Forgets all tables and registers those found in the directories of the path list (separated by
+// ";" or ":"; "<empty>" or empty text: none), printing how many were found. Files are mapped on
+// their first probe.
 void init(const std::string& paths);
 
 // Both need no castling rights and at most largestTableSize pieces; the position is restored.
