@@ -59,6 +59,40 @@ TEST(ClassicalValue, PassedPawnOnItsFourthRankWeighsKingsAndItsPath) {
               makeScore(17 + 14 - 33, 40 + 12 - 10 + 14 - 24));
 }
 
+TEST(ClassicalValue, KingDangerOfAPawnlessKingFacingTheQueen) {
+    EvalTestBoard board;
+    // Shelter of a bare king on h1 (-182, 10) less the pawn distance (0, 96). Danger: several
+    // safe queen checks 1132, one attacker of weight 10, four weak ring squares 4 x 183, flank
+    // attack 3 x 5 x 5 / 8, mobility 114 - 106, shelter -6 x -182 / 8, flank defence -4 x 4,
+    // and 37: 2048, costing (2048 x 2048 / 4096, 2048 / 16). Then the pawnless flank (17, 95)
+    // and the flank attacks 8 x 5.
+    EXPECT_EQ(traced(board, "k7/8/8/8/8/3q4/1Q6/7K w - - 0 1", King, White),
+              makeScore(-182 - 1024 - 17 - 40, 10 - 96 - 128 - 95));
+}
+
+TEST(ClassicalValue, OppositeBishopEndingScalesByPassedPawns) {
+    EvalTestBoard board;
+    // Two passers on the queen side, nothing else: complexity 9 x 2 + 12 x 2 + 9 x -5 - 43
+    // - 110 = -156 pulls the endgame half in; the factor is 18 + 4 x 2 - 4 (one flank).
+    Eval::Trace = {};
+    Eval::tracedClassicalValue(board.set("8/4k3/8/1P3b2/P7/8/4K3/2B5 w - - 0 1"));
+    int total = egValue(Eval::Trace.scores[Eval::TraceTotal][White]);
+    int eg = total - egValue(Eval::Trace.scores[Eval::TraceWinnable][White]);
+    ASSERT_GT(eg, 156);
+    EXPECT_EQ(total, (eg - 156) * 22 / 64);
+}
+
+TEST(ClassicalValue, ALoneMinorWithoutPawnsKeepsNoEndgameHalf) {
+    EvalTestBoard board;
+    // A bishop against three pawns: the bishop side leads but its factor is 0, and with
+    // phase 0 nothing but the tempo is left.
+    Eval::Trace = {};
+    Value v = Eval::tracedClassicalValue(board.set("4k3/ppp5/8/8/8/8/8/2B1K3 w - - 0 1"));
+    EXPECT_GT(egValue(Eval::Trace.scores[Eval::TraceTotal][White] - Eval::Trace.scores[Eval::TraceWinnable][White]), 0);
+    EXPECT_EQ(egValue(Eval::Trace.scores[Eval::TraceTotal][White]), 0);
+    EXPECT_EQ(v, 28);
+}
+
 TEST(ClassicalValue, ThreatsOfAPawnOnAnUndefendedKnight) {
     EvalTestBoard board;
     // Hanging (69, 36) and attacked by a safe pawn (173, 94); nothing the other way.
