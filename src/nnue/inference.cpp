@@ -1,5 +1,7 @@
 #include "nnue/inference.h"
 
+#include <cstring>
+
 #include "nnue/accumulator.h"
 #include "nnue/nnue.h"
 
@@ -71,20 +73,6 @@ inline void partialDots(const std::int8_t* weights, const std::uint8_t* input, V
     }
 }
 
-// The same for the widened input layer: no sign extension left to do.
-template <int InputSize, int Rows>
-inline void partialDots(const std::int16_t* weights, const std::int16_t* input, Vector sums[Rows]) {
-    for (int r = 0; r < Rows; ++r)
-        sums[r] = _mm_setzero_si128();
-    for (int j = 0; j < InputSize; j += VectorBytes / 2) {
-        Vector x = _mm_load_si128(reinterpret_cast<const Vector*>(input + j));
-        for (int r = 0; r < Rows; ++r) {
-            Vector w = _mm_load_si128(reinterpret_cast<const Vector*>(weights + r * InputSize + j));
-            sums[r] = _mm_add_epi32(sums[r], _mm_madd_epi16(x, w));
-        }
-    }
-}
-
 inline __m128i reduce4(Vector s0, Vector s1, Vector s2, Vector s3) {
     Vector s01 = _mm_add_epi32(_mm_unpacklo_epi32(s0, s1), _mm_unpackhi_epi32(s0, s1));
     Vector s23 = _mm_add_epi32(_mm_unpacklo_epi32(s2, s3), _mm_unpackhi_epi32(s2, s3));
@@ -120,33 +108,61 @@ void transformAccumulator(const Accumulator& accumulator, Color us, TransformedV
     }
 }
 
-namespace {
-
-// Rows are summed in blocks that share one pass over the input, then reduced four at a time.
-template <int InputSize, typename Weight, typename Input>
-void affineTransform(const std::int32_t* biases, const Weight* weights, const Input* input,
-                     std::int32_t output[HiddenSize]) {
-    constexpr int BlockRows = 8;
-    for (int i = 0; i < HiddenSize; i += BlockRows) {
-        Vector partial[BlockRows];
-        partialDots<InputSize, BlockRows>(weights + i * InputSize, input, partial);
-        for (int k = 0; k < BlockRows; k += 4) {
-            __m128i sums = reduce4(partial[k], partial[k + 1], partial[k + 2], partial[k + 3]);
-            sums = _mm_add_epi32(sums, _mm_load_si128(reinterpret_cast<const __m128i*>(biases + i + k)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(output + i + k), sums);
-        }
-    }
-}
-
-}  // namespace
-
 void inputLayer(const LayerStack& layers, const TransformedValue input[TransformedSize],
                 std::int32_t output[HiddenSize]) {
-    affineTransform<TransformedSize>(layers.biases1, &layers.weights1[0][0], input, output);
+    // The sums start from the biases; each group of inputs that is not all zero adds its
+    // weights for every output, one vector of outputs at a time.
+    constexpr int OutputVectors = HiddenSize * 4 / VectorBytes;
+    constexpr int GroupsPerVector = VectorBytes / 4;
+    constexpr int InputVectors = TransformedSize * int(sizeof(TransformedValue)) / VectorBytes;
+    Vector sums[OutputVectors];
+    for (int k = 0; k < OutputVectors; ++k)
+        sums[k] = reinterpret_cast<const Vector*>(layers.biases1)[k];
+    auto in = reinterpret_cast<const Vector*>(input);
+#if defined(__AVX2__)
+    const Vector ones = _mm256_set1_epi16(1);
+#endif
+    for (int v = 0; v < InputVectors; ++v) {
+#if defined(__AVX2__)
+        Vector zeroGroups = _mm256_cmpeq_epi32(in[v], _mm256_setzero_si256());
+        unsigned nonZero = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(zeroGroups)));
+#else
+        Vector zeroGroups = _mm_cmpeq_epi32(in[v], _mm_setzero_si128());
+        unsigned nonZero = ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(zeroGroups)));
+#endif
+        for (nonZero &= (1u << GroupsPerVector) - 1; nonZero; nonZero &= nonZero - 1) {
+            int g = v * GroupsPerVector + __builtin_ctz(nonZero);
+            std::int32_t group;
+            std::memcpy(&group, input + g * InputGroupSize, sizeof(group));
+            auto weights = reinterpret_cast<const Vector*>(layers.weights1[g]);
+#if defined(__AVX2__)
+            // Inputs of at most 127 keep maddubs' pairwise 16-bit sums below saturation.
+            Vector x = _mm256_set1_epi32(group);
+            for (int k = 0; k < OutputVectors; ++k)
+                sums[k] = _mm256_add_epi32(sums[k], _mm256_madd_epi16(_mm256_maddubs_epi16(x, weights[k]), ones));
+#else
+            Vector x = _mm_set1_epi32(group);
+            for (int k = 0; k < OutputVectors; ++k)
+                sums[k] = _mm_add_epi32(sums[k], _mm_madd_epi16(x, weights[k]));
+#endif
+        }
+    }
+    for (int k = 0; k < OutputVectors; ++k)
+        reinterpret_cast<Vector*>(output)[k] = sums[k];
 }
 
 void hiddenLayer(const LayerStack& layers, const std::uint8_t input[HiddenSize], std::int32_t output[HiddenSize]) {
-    affineTransform<HiddenSize>(layers.biases3, &layers.weights3[0][0], input, output);
+    // Rows are summed in blocks that share one pass over the input, then reduced four at a time.
+    constexpr int BlockRows = 8;
+    for (int i = 0; i < HiddenSize; i += BlockRows) {
+        Vector partial[BlockRows];
+        partialDots<HiddenSize, BlockRows>(&layers.weights3[i][0], input, partial);
+        for (int k = 0; k < BlockRows; k += 4) {
+            __m128i sums = reduce4(partial[k], partial[k + 1], partial[k + 2], partial[k + 3]);
+            sums = _mm_add_epi32(sums, _mm_load_si128(reinterpret_cast<const __m128i*>(layers.biases3 + i + k)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(output + i + k), sums);
+        }
+    }
 }
 
 void clippedRelu(const std::int32_t input[HiddenSize], std::uint8_t output[HiddenSize]) {

@@ -1,6 +1,5 @@
 #include "nnue/network_file.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -67,11 +66,13 @@ bool readFeatureTransformer(std::istream& in, FeatureTransformer& ft) {
 }
 
 bool readLayerStack(std::istream& in, LayerStack& ls) {
-    std::int8_t weights1[HiddenSize * TransformedSize];  // widened below where the layout asks for it
+    std::int8_t weights1[HiddenSize][TransformedSize];  // output-major in the file
     if (!expectWord(in, LayerStackHash) || !readArray(in, ls.biases1, HiddenSize) ||
-        !readArray(in, weights1, std::size(weights1)))
+        !readArray(in, &weights1[0][0], HiddenSize * TransformedSize))
         return false;
-    std::copy(std::begin(weights1), std::end(weights1), &ls.weights1[0][0]);
+    for (int i = 0; i < HiddenSize; ++i)
+        for (int j = 0; j < TransformedSize; ++j)
+            ls.weights1[j / InputGroupSize][i][j % InputGroupSize] = weights1[i][j];
     return readArray(in, ls.biases3, HiddenSize) && readArray(in, &ls.weights3[0][0], HiddenSize * HiddenSize) &&
            readArray(in, &ls.bias5, 1) && readArray(in, ls.weights5, HiddenSize);
 }

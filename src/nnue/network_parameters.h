@@ -28,9 +28,12 @@ struct FeatureTransformer {
     alignas(CacheLineSize) std::int16_t weights[FeatureCount * HalfDimensions];  // feature-major rows
 };
 
-// The input layer's weights and inputs as the vector unit multiplies them best: with an 8-bit
-// multiply-add (AVX2) as in the file; otherwise widened to 16 bits once at load, which spares
-// the sign extension of every weight at every evaluation.
+// The input layer works on groups of inputs that fill one 32-bit word: quads of 8-bit values
+// with the AVX2 multiply-add, pairs of 16-bit values with the portable one (which has no 8-bit
+// form; widening the weights once at load spares a sign extension per weight and evaluation).
+// Its weights are held by group: weights1[g][i][k] joins input g * InputGroupSize + k to
+// output i, so one group's weights for every output are adjacent and a group of zero inputs,
+// frequent after the clamp, is skipped whole.
 #if defined(__AVX2__)
 using InputLayerWeight = std::int8_t;
 using TransformedValue = std::uint8_t;
@@ -38,10 +41,12 @@ using TransformedValue = std::uint8_t;
 using InputLayerWeight = std::int16_t;
 using TransformedValue = std::int16_t;
 #endif
+constexpr int InputGroupSize = 4 / int(sizeof(InputLayerWeight));
+constexpr int InputGroups = TransformedSize / InputGroupSize;
 
 struct LayerStack {
     alignas(CacheLineSize) std::int32_t biases1[HiddenSize];
-    alignas(CacheLineSize) InputLayerWeight weights1[HiddenSize][TransformedSize];  // output-major
+    alignas(CacheLineSize) InputLayerWeight weights1[InputGroups][HiddenSize][InputGroupSize];
     alignas(CacheLineSize) std::int32_t biases3[HiddenSize];
     alignas(CacheLineSize) std::int8_t weights3[HiddenSize][HiddenSize];
     alignas(CacheLineSize) std::int32_t bias5;

@@ -42,9 +42,10 @@ TEST(Inference, VectorLayersMatchTheScalarForm) {
 
         // Affine layers: any 8-bit weights and any biases, inputs 0..127; sums may wrap.
         alignas(64) LayerStack layers;
-        for (auto& row : layers.weights1)  // 8-bit values, however they are held
-            for (auto& w : row)
-                w = std::int8_t(rng.next());
+        for (auto& group : layers.weights1)  // 8-bit values, however they are held
+            for (auto& row : group)
+                for (auto& w : row)
+                    w = std::int8_t(rng.next());
         fillRandom(&layers.weights3[0][0], HiddenSize * HiddenSize, rng);
         fillRandom(layers.biases1, HiddenSize, rng);
         fillRandom(layers.biases3, HiddenSize, rng);
@@ -52,19 +53,19 @@ TEST(Inference, VectorLayersMatchTheScalarForm) {
         fillRandom(&layers.bias5, 1, rng);
         if (round % 3 == 0) {  // the largest products of either sign
             std::int8_t extreme = round % 2 ? -128 : 127;
-            std::fill(&layers.weights1[0][0], &layers.weights1[0][0] + HiddenSize * TransformedSize, extreme);
+            std::fill(&layers.weights1[0][0][0], &layers.weights1[0][0][0] + HiddenSize * TransformedSize, extreme);
             std::fill(&layers.weights3[0][0], &layers.weights3[0][0] + HiddenSize * HiddenSize, extreme);
         }
         alignas(64) TransformedValue input[TransformedSize];
         alignas(64) std::uint8_t hiddenInput[HiddenSize];
+        // All 127 (the largest products), mostly zero (whole groups to skip), or anything.
         for (int j = 0; j < TransformedSize; ++j)
-            input[j] = TransformedValue(round % 3 ? rng.next() % 128 : 127);
+            input[j] = TransformedValue(round % 3 == 0 ? 127 : round % 3 == 1 && rng.next() % 4 ? 0 : rng.next() % 128);
         std::copy(input, input + HiddenSize, hiddenInput);
         alignas(64) std::int32_t vectorSums[HiddenSize];
         std::int32_t scalarSums[HiddenSize];
         inputLayer(layers, input, vectorSums);
-        NetworkReference::affine(layers.biases1, &layers.weights1[0][0], input, TransformedSize, HiddenSize,
-                                 scalarSums);
+        NetworkReference::inputLayer(layers, input, scalarSums);
         ASSERT_TRUE(std::equal(scalarSums, scalarSums + HiddenSize, vectorSums));
         hiddenLayer(layers, hiddenInput, vectorSums);
         NetworkReference::affine(layers.biases3, &layers.weights3[0][0], hiddenInput, HiddenSize, HiddenSize,

@@ -67,7 +67,7 @@ Value evaluate(const Position& pos) {
     std::uint8_t input[TransformedSize], clipped1[HiddenSize], clipped2[HiddenSize];
     std::int32_t hidden1[HiddenSize], hidden2[HiddenSize];
     transform(sumsUs, sumsThem, input);
-    affine(layers.biases1, &layers.weights1[0][0], input, TransformedSize, HiddenSize, hidden1);
+    inputLayer(layers, input, hidden1);
     clippedRelu(hidden1, HiddenSize, clipped1);
     affine(layers.biases3, &layers.weights3[0][0], clipped1, HiddenSize, HiddenSize, hidden2);
     clippedRelu(hidden2, HiddenSize, clipped2);
@@ -90,7 +90,7 @@ void randomize(Network& net, RandomGenerator& rng) {
     fill(ft.biases, HalfDimensions, rng, -100, 160);
     fill(ft.weights, std::size(ft.weights), rng, -40, 40);
     fill(ls.biases1, HiddenSize, rng, -20000, 20000);
-    fill(&ls.weights1[0][0], HiddenSize * TransformedSize, rng, -128, 127);
+    fill(&ls.weights1[0][0][0], HiddenSize * TransformedSize, rng, -128, 127);
     fill(ls.biases3, HiddenSize, rng, -4000, 4000);
     fill(&ls.weights3[0][0], HiddenSize * HiddenSize, rng, -128, 127);
     fill(&ls.bias5, 1, rng, -3000, 3000);

@@ -30,6 +30,15 @@ void affine(const std::int32_t* biases, const Weight* weights, const Input* inpu
         out[i] = std::int32_t(sum);
     }
 }
+// Layer 1, reading its weights through the grouped layout.
+template <typename Input>
+void inputLayer(const LayerStack& layers, const Input* input, std::int32_t out[HiddenSize]) {
+    static std::int32_t weights[HiddenSize][TransformedSize];
+    for (int i = 0; i < HiddenSize; ++i)
+        for (int j = 0; j < TransformedSize; ++j)
+            weights[i][j] = layers.weights1[j / InputGroupSize][i][j % InputGroupSize];
+    affine(layers.biases1, &weights[0][0], input, TransformedSize, HiddenSize, out);
+}
 void clippedRelu(const std::int32_t* input, int size, std::uint8_t* out);
 std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]);
 

@@ -1,5 +1,6 @@
-// Network evaluations per second: the whole evaluation after one move (incremental accumulator
-// update plus the layers), after a forced refresh, and the layers alone.
+// Network evaluations per second with the default network: the whole evaluation after one move
+// (incremental accumulator update plus the layers), after a forced refresh, the layers alone;
+// and the input layer on inputs without zeros.
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -8,6 +9,7 @@
 #include "board/bitboard.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "nnue/inference.h"
 #include "nnue/nnue.h"
 
 namespace {
@@ -71,9 +73,24 @@ void BM_LayersOnly(benchmark::State& state) {
     state.counters["evaluations/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The input layer when no group of inputs is zero, its slowest case (trained networks leave
+// many zeros after the clamp, the placeholder network most of them).
+void BM_InputLayerDense(benchmark::State& state) {
+    alignas(64) Eval::NNUE::TransformedValue input[Eval::NNUE::TransformedSize];
+    alignas(64) std::int32_t output[Eval::NNUE::HiddenSize];
+    for (int j = 0; j < Eval::NNUE::TransformedSize; ++j)
+        input[j] = Eval::NNUE::TransformedValue(1 + j % 127);
+    for (auto _ : state) {
+        Eval::NNUE::inputLayer(*Eval::NNUE::network.layerStack, input, output);
+        benchmark::DoNotOptimize(output);
+        benchmark::ClobberMemory();
+    }
+}
+
 BENCHMARK(BM_EvaluateAfterMove);
 BENCHMARK(BM_EvaluateAfterRefresh);
 BENCHMARK(BM_LayersOnly);
+BENCHMARK(BM_InputLayerDense);
 
 }  // namespace
 
