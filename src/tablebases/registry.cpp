@@ -161,7 +161,8 @@ void init(const std::string& paths) {
     if (paths.empty() || paths == "<empty>")
         return;
 
-    buildEncodingTables();
+    static std::once_flag encodingBuilt;  // the tables never change, so they are built once
+    std::call_once(encodingBuilt, buildEncodingTables);
     for (const std::string& code : candidateCodes())
         if (TBFile(Registry.directories, code + ".rtbw").isOpen())
             Registry.add(code);
