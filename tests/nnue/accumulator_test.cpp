@@ -74,6 +74,8 @@ const TreeCase Trees[] = {
     {"promotions with capture", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", false, 3},
     {"en passant and king walks", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false, 4},
     {"castling onto the rook's square", "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1", true, 3},
+    {"a board full of pieces", "qqqqkqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQKQQQ w - - 0 1",
+     false, 2},
 };
 
 TEST(Accumulator, IncrementalUpdatesEqualRefreshOverWholeTrees) {
