@@ -7,8 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include "engine_process.h"
 #include "platform/clock.h"
-#include "selfplay/engine_process.h"
 #include "uci/engine_run.h"
 
 namespace {
