@@ -12,6 +12,7 @@ ctest --test-dir build-release --output-on-failure -j"$jobs" || failed=1
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATINE_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || failed=1
+# A refused allocation must reach the engine's own failure message, not end in the sanitizer.
+ASAN_OPTIONS=allocator_may_return_null=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || failed=1
 
 exit "$failed"
