@@ -17,7 +17,8 @@ void commandLoop(int argc, char* argv[]);
 // Runs one command line on the loop's position and state list; false when it was "quit".
 bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states);
 
-// The owner of every position the command loop sets up (its caches serve `eval`).
+// The owner of every position the command loop sets up. Its caches serve `eval`; they are
+// apart from the search threads' so that `eval` during a search shares nothing with it.
 PositionOwner* positionOwner();
 
 void setoptionCommand(std::istream& words);
