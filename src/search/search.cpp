@@ -352,6 +352,8 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
             continue;
 
         frame->moveCount = ++moveCount;
+        // Early, so that the pruning and extension tests below hide the memory latency.
+        TT.prefetch(pos.keyAfter(move));
 
         if (rootNode && thisThread->index == 0 && Time.elapsed(Threads.totalNodes()) > 3000)
             std::cout << SyncOutput::Lock << "info depth " << depth << " currmove "
@@ -428,7 +430,6 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
             extension = 2;
         newDepth += extension;
 
-        TT.prefetch(pos.keyAfter(move));
         frame->currentMove = move;
         frame->pairHistory = histories.pairTable(inCheck, capture, movedPiece, to);
         pos.makeMove(move, st, givesCheck);
