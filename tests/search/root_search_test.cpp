@@ -225,3 +225,30 @@ TEST(RootSearch, LowSkillSearchesFourLinesAndReportsOneOfThem) {
         EXPECT_EQ(bestMoveOf(lines), moveToText(rootMoves[0].pv[0], false));
     }
 }
+
+TEST(RootSearch, ClockInNodesStopsTheSearch) {
+    // "nodestime" counts the clock in nodes, so the stop points are exact node counts.
+    struct Case {
+        const char* fen;
+        std::int64_t wtime;
+        std::uint64_t minNodes, maxNodes;
+    } cases[] = {
+        // 1000 ms at 100 nodes/ms: hard limit min(0.8 * 100000 - 10, 4 * 1559) = 6236 nodes,
+        // read every 1024 nodes of the main thread.
+        {StartFen, 1000, 1, 6236 + 1024},
+        // One legal move: stop after the first iteration past 500 units, whatever the clock.
+        {"7k/8/8/8/8/8/r7/K6r w - - 0 1", 100000000, 501, 5000},
+    };
+    for (const Case& c : cases) {
+        clearSearch();  // a new game: the node budget is set afresh
+        SearchOptions options = testOptions();
+        options.nodestime = 100;
+        SearchLimits limits;
+        limits.time[White] = limits.time[Black] = c.wtime;
+        const auto lines = searchLines({c.fen, {}}, limits, options);
+        EXPECT_EQ(linesStartingWith(lines, "bestmove").size(), 1u) << c.fen;
+        EXPECT_LE(Threads.totalNodes(), c.maxNodes) << c.fen;
+        EXPECT_GE(Threads.totalNodes(), c.minNodes) << c.fen;
+    }
+    clearSearch();
+}
