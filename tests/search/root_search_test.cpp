@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -250,5 +251,20 @@ TEST(RootSearch, ClockInNodesStopsTheSearch) {
         EXPECT_LE(Threads.totalNodes(), c.maxNodes) << c.fen;
         EXPECT_GE(Threads.totalNodes(), c.minNodes) << c.fen;
     }
+    clearSearch();
+}
+
+TEST(RootSearch, TablebaseProbesInsideTheTree) {
+    const std::string path = CORVATINE_SYZYGY_DIR;
+    if (!std::ifstream(path + "/KNPvK.rtbw"))
+        GTEST_SKIP() << "no tablebases in " << path;
+    Threads.clearSearch(path);
+    // Six pieces at the root; the rook trade leads into a five-piece table.
+    const auto lines = searchLines({"4k3/8/8/8/8/8/r3P3/R3K1N1 w - - 0 1", {}}, depthLimit(10));
+    const auto info = infoDepthLines(lines);
+    ASSERT_FALSE(info.empty());
+    EXPECT_GT(Threads.totalTablebaseHits(), 0u);
+    EXPECT_EQ(wordAfter(info.back(), "tbhits"), std::to_string(Threads.totalTablebaseHits()));
+    EXPECT_EQ(bestMoveOf(lines), "a1a2") << "the trade into a won table";
     clearSearch();
 }
