@@ -199,6 +199,33 @@ TEST(EndToEnd, FlipAndEvalKeepTheGame) {
     }
 }
 
+TEST(EndToEnd, BoardPictureEndsWithTablebaseResultsWhereTheyApply) {
+    if (!std::ifstream(CORVATINE_SYZYGY_DIR "/KPvK.rtbw").is_open())
+        GTEST_SKIP() << "no tablebases in " CORVATINE_SYZYGY_DIR;
+    const std::string kpk = "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nd\n";
+    const std::string tablebases = "setoption name SyzygyPath value " CORVATINE_SYZYGY_DIR "\n";
+    const struct {
+        std::string input;
+        bool results;
+    } cases[] = {
+        {kpk, false},
+        {tablebases + kpk, true},
+        {tablebases + "position fen r3k3/8/8/8/8/8/4P3/4K3 w q - 0 1\nd\n", false},  // castling right left
+        {tablebases + "d\n", false},
+    };
+    for (const auto& c : cases) {
+        EngineRun run = runEngine(c.input);
+        ASSERT_GE(run.lines.size(), 3u);
+        const std::string* tail = &run.lines[run.lines.size() - 3];
+        if (c.results) {
+            EXPECT_EQ(tail[0], "Checkers: ") << c.input;
+            EXPECT_EQ(tail[1].rfind("Tablebases WDL: ", 0), 0u) << c.input;
+            EXPECT_EQ(tail[2].rfind("Tablebases DTZ: ", 0), 0u) << c.input;
+        } else
+            EXPECT_EQ(tail[2], "Checkers: ") << c.input;
+    }
+}
+
 TEST(EndToEnd, CompilerDescribesTheBuild) {
     EngineRun run = runEngine("compiler\n");
     ASSERT_EQ(run.lines.size(), 1u + 5) << run.replies();
