@@ -50,8 +50,6 @@ struct Chess960Mode {
     ~Chess960Mode() { Options["UCI_Chess960"].assign("false"); }
 };
 
-const std::string Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
 TEST(PositionCommand, SetsUpAndPlaysUntilTheFirstNonMove) {
     const struct {
         const char* words;
