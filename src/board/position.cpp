@@ -262,8 +262,11 @@ void Position::updateCheckInfo() {
 void Position::makeMove(Move m, PositionState& newState) { makeMove(m, newState, givesCheck(m)); }
 
 void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
+    // Only the owning thread writes its counter; others just read it, so a plain atomic store
+    // suffices and spares a locked add on every move.
     if (ownerThread)
-        ownerThread->nodes.fetch_add(1, std::memory_order_relaxed);
+        ownerThread->nodes.store(ownerThread->nodes.load(std::memory_order_relaxed) + 1,
+                                 std::memory_order_relaxed);
     Key k = state->positionKey ^ ZobristKeys.side;
 
     std::memcpy(static_cast<void*>(&newState), state, MoveCopySize);
