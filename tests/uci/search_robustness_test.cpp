@@ -2,6 +2,7 @@
 // engine, and must leave it answering normally afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "search_session.h"
@@ -133,7 +134,15 @@ TEST(SearchRobustness, UnobtainableTableEndsTheProgramWithAMessage) {
     int mode = 0;
     if (overcommit >> mode && mode == 1)
         GTEST_SKIP() << "memory overcommit is unlimited here";
+    // A sanitizer build would abort on the request instead of refusing it.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string saved = inherited ? inherited : "";
+    setenv("ASAN_OPTIONS", (saved + ":allocator_may_return_null=1").c_str(), 1);
     SearchSession engine(true);
+    if (inherited)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
     engine.send("setoption name Hash value 33554432");
     SearchSession::Reply r = engine.until("Failed", 60000);
     ASSERT_TRUE(r.found);
