@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -141,6 +142,8 @@ bool Game::handshake(int who) {
     send(who, "setoption name Hash value " + std::to_string(config.hashMebibytes));
     send(who, std::string("setoption name Ponder value ") + (config.ponder ? "true" : "false"));
     send(who, std::string("setoption name UCI_Chess960 value ") + (config.chess960 ? "true" : "false"));
+    for (const auto& [name, value] : config.options)
+        send(who, "setoption name " + name + " value " + value);
     if (!send(who, "isready") || !waitFor(who, "readyok", now() + 60000))
         return false;
     send(who, "ucinewgame");
@@ -281,6 +284,10 @@ void Game::stopPondering(int who) {
 }
 
 void Game::chooseStart() {
+    if (!config.startFen.empty()) {
+        record.startFen = config.startFen;
+        return;
+    }
     record.startFen = config.chess960 ? randomChess960Fen(config.seed) : StandardFen;
     RandomGenerator rng(config.seed * 0x9E3779B97F4A7C15ULL + 7);
     // Draw the opening plies again when they end the game at once.
@@ -321,6 +328,7 @@ GameRecord Game::run() {
     }
 
     while (record.faults.empty()) {
+        record.peakHalfmoveClock = std::max(record.peakHalfmoveClock, game.pos.halfmoveClock());
         record.end = adjudicate(game.pos, keys);
         if (record.end.outcome != GameOutcome::Ongoing)
             break;

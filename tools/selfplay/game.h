@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adjudication.h"
@@ -18,6 +19,8 @@ struct GameConfig {
     std::int64_t nodes = 0;
     bool ponder = false;
     int randomPlies = 4;     // random opening plies, so that games differ
+    std::string startFen;    // set: every game starts here, without random plies
+    std::vector<std::pair<std::string, std::string>> options;  // sent to both engines before the game
     std::uint64_t seed = 1;
     TimePoint tolerance = 300;     // clock overrun still accepted
     TimePoint hangTimeout = 30000; // silence beyond any limit that counts as a hang
@@ -28,6 +31,7 @@ struct GameRecord {
     GameEnd end;
     std::vector<std::string> faults;  // empty for a sound game
     int plies = 0;
+    int peakHalfmoveClock = 0;  // plies without a capture or pawn move, the longest stretch
     TimePoint worstOverrun = 0;  // largest time used beyond the clock (within the tolerance)
     std::string startFen;
     std::string moves;

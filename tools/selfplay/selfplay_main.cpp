@@ -5,6 +5,10 @@
 //   selfplay [--engine PATH] [--games N] [--modes clock,clock+960,nodes,clock+ponder+t4,...]
 //            [--tc BASE+INC] [--nodes N] [--hash MB] [--concurrency N] [--seed S]
 //            [--random-plies N] [--tolerance MS] [--hang-timeout MS] [--verbose]
+//            [--fen FEN] [--option NAME=VALUE]... [--show-moves]
+//
+// --fen starts every game from that position (no random plies); --option is sent to both
+// engines as a setoption before each game; --show-moves prints each game's moves.
 //
 // A mode joins words with '+': "clock" (the --tc clock) or "nodes" (fixed nodes per move),
 // "960" (random Chess960 arrays), "ponder", "tN" (N threads per engine).
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
     TimePoint baseTime = 2000, increment = 50;
     std::int64_t nodes = 20000;
     std::uint64_t seed = 1;
+    bool showMoves = false;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -122,6 +127,16 @@ int main(int argc, char** argv) {
             base.hangTimeout = std::atoll(value().c_str());
         else if (arg == "--verbose")
             base.verbose = true;
+        else if (arg == "--fen")
+            base.startFen = value();
+        else if (arg == "--option") {
+            std::string option = value();
+            std::size_t equals = option.find('=');
+            if (equals == std::string::npos || equals == 0)
+                usage("--option needs NAME=VALUE");
+            base.options.emplace_back(option.substr(0, equals), option.substr(equals + 1));
+        } else if (arg == "--show-moves")
+            showMoves = true;
         else
             usage("unknown argument " + arg);
     }
@@ -131,6 +146,10 @@ int main(int argc, char** argv) {
     for (std::string name; std::getline(list, name, ',');)
         if (!name.empty())
             modes.push_back(parseMode(name, base, baseTime, increment, nodes));
+    if (!base.startFen.empty())
+        for (const Mode& mode : modes)
+            if (std::string why = fenError(base.startFen, mode.config.chess960); !why.empty())
+                usage("--fen " + base.startFen + ": " + why);
 
     struct Job {
         std::size_t mode;
@@ -155,7 +174,10 @@ int main(int argc, char** argv) {
             std::cout << "game " << j + 1 << "/" << jobs.size() << " [" << modes[job.mode].name << "] seed "
                       << job.config.seed << ": " << outcomeText(job.record.end.outcome) << " "
                       << (job.record.faults.empty() ? job.record.end.reason : "FAULT") << " after "
-                      << job.record.plies << " plies" << std::endl;
+                      << job.record.plies << " plies, longest stretch without capture or pawn move "
+                      << job.record.peakHalfmoveClock << " plies" << std::endl;
+            if (showMoves)
+                std::cout << "  start " << job.record.startFen << "\n  moves " << job.record.moves << std::endl;
         }
     };
     std::vector<std::thread> workers;
