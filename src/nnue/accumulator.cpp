@@ -2,30 +2,23 @@
 
 #include "nnue/features.h"
 #include "nnue/network_parameters.h"
-
-#if defined(__AVX2__)
-#include <immintrin.h>
-#else
-#include <emmintrin.h>
-#endif
+#include "nnue/simd_vector.h"
 
 namespace Eval::NNUE {
 
 namespace {
 
 #if defined(__AVX2__)
-using Vector = __m256i;
 inline Vector vectorAdd(Vector a, Vector b) { return _mm256_add_epi16(a, b); }
 inline Vector vectorSub(Vector a, Vector b) { return _mm256_sub_epi16(a, b); }
 #else
-using Vector = __m128i;
 inline Vector vectorAdd(Vector a, Vector b) { return _mm_add_epi16(a, b); }
 inline Vector vectorSub(Vector a, Vector b) { return _mm_sub_epi16(a, b); }
 #endif
 
 // One tile is held in sixteen vector registers while every needed weight row is folded in.
 constexpr int TileRegisters = 16;
-constexpr int TileSize = TileRegisters * int(sizeof(Vector) / sizeof(std::int16_t));
+constexpr int TileSize = TileRegisters * VectorBytes / int(sizeof(std::int16_t));
 static_assert(HalfDimensions % TileSize == 0);
 
 struct Tile {

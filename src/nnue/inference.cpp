@@ -4,21 +4,13 @@
 
 #include "nnue/accumulator.h"
 #include "nnue/nnue.h"
-
-#if defined(__AVX2__)
-#include <immintrin.h>
-#else
-#include <emmintrin.h>
-#endif
+#include "nnue/simd_vector.h"
 
 namespace Eval::NNUE {
 
 namespace {
 
 #if defined(__AVX2__)
-
-using Vector = __m256i;
-constexpr int VectorBytes = 32;
 
 // Eight lanes of partial sums for each of `Rows` consecutive weight rows, sharing the input
 // loads. Inputs of at most 127 keep the pairwise 16-bit products of maddubs below saturation,
@@ -50,9 +42,6 @@ inline std::int32_t reduce1(Vector s) {
 }
 
 #else
-
-using Vector = __m128i;
-constexpr int VectorBytes = 16;
 
 // Four lanes of partial sums for each of `Rows` consecutive weight rows, on 16-bit widened
 // values; the widened inputs are shared by the rows.
