@@ -1,15 +1,15 @@
-// Positions with their own state records, and leaf counting over the board API.
+// Positions with their own state records for the board tests, and the shared leaf count.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 
 #include "board/move_text.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "leaf_count.h"
 
 inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -36,18 +36,3 @@ struct Game {
 
     Move move(const char* text) const { return moveFromText(pos, text); }
 };
-
-// The last ply is counted, not played.
-inline std::uint64_t countLeaves(Position& pos, int depth) {
-    MoveList moves(pos);
-    if (depth <= 1)
-        return depth == 1 ? moves.size() : 1;
-    std::uint64_t nodes = 0;
-    PositionState st;
-    for (const ScoredMove& m : moves) {
-        pos.makeMove(m, st, pos.givesCheck(m));
-        nodes += countLeaves(pos, depth - 1);
-        pos.unmakeMove(m);
-    }
-    return nodes;
-}

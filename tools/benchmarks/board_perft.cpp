@@ -7,27 +7,8 @@
 #include <string>
 
 #include "board/bitboard.h"
-#include "board/movegen.h"
 #include "board/position.h"
-
-namespace {
-
-// The last ply is counted, not played.
-std::uint64_t countLeaves(Position& pos, int depth) {
-    MoveList moves(pos);
-    if (depth == 1)
-        return moves.size();
-    std::uint64_t nodes = 0;
-    PositionState st;
-    for (const ScoredMove& m : moves) {
-        pos.makeMove(m, st, pos.givesCheck(m));
-        nodes += countLeaves(pos, depth - 1);
-        pos.unmakeMove(m);
-    }
-    return nodes;
-}
-
-}  // namespace
+#include "../../tests/board/leaf_count.h"
 
 int main(int argc, char** argv) {
     buildAttackTables();
@@ -40,7 +21,7 @@ int main(int argc, char** argv) {
     Position pos;
     pos.setFromFen(fen, chess960, &st, nullptr);
     auto start = std::chrono::steady_clock::now();
-    std::uint64_t nodes = depth > 0 ? countLeaves(pos, depth) : 1;
+    std::uint64_t nodes = countLeaves(pos, depth);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << "perft " << depth << ": " << nodes << " leaves in " << seconds << " s, "
               << std::uint64_t(double(nodes) / (seconds > 0 ? seconds : 1e-9)) << " leaves/s" << std::endl;
