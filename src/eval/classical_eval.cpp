@@ -98,6 +98,13 @@ private:
     Score space() const;
     Value winnable(Score score) const;
 
+    // A term's score, noted in the trace first when tracing.
+    static Score traced(int term, Color c, Score score) {
+        if constexpr (Traced)
+            Eval::Trace.scores[term][c] = score;
+        return score;
+    }
+
     const Position& pos;
     MaterialEntry* me;
     PawnEntry* pe;
@@ -243,9 +250,7 @@ Score Evaluation<Traced>::pieces() {
                 score -= WeakQueen;
         }
     }
-    if constexpr (Traced)
-        Eval::Trace.scores[Pt][Us] = score;
-    return score;
+    return traced(Pt, Us, score);
 }
 
 template <bool Traced>
@@ -307,9 +312,7 @@ Score Evaluation<Traced>::king() const {
         score -= PawnlessFlank;
     score -= FlankAttacks * flankAttack;
 
-    if constexpr (Traced)
-        Eval::Trace.scores[King][Us] = score;
-    return score;
+    return traced(King, Us, score);
 }
 
 template <bool Traced>
@@ -362,9 +365,7 @@ Score Evaluation<Traced>::threats() const {
         score += SliderOnQueen * countBits(b & safeSquares & attackedBy2[Us]) * m;
     }
 
-    if constexpr (Traced)
-        Eval::Trace.scores[Eval::TraceThreats][Us] = score;
-    return score;
+    return traced(Eval::TraceThreats, Us, score);
 }
 
 template <bool Traced>
@@ -421,9 +422,7 @@ Score Evaluation<Traced>::passed() const {
         score += bonus - PassedFile * edgeDistance(fileOf(s));
     }
 
-    if constexpr (Traced)
-        Eval::Trace.scores[Eval::TracePassed][Us] = score;
-    return score;
+    return traced(Eval::TracePassed, Us, score);
 }
 
 template <bool Traced>
@@ -446,9 +445,7 @@ Score Evaluation<Traced>::space() const {
     int weight = pos.count(Us) - 3 + std::min(pe->blockedCount, 9);
     Score score = makeScore(bonus * weight * weight / 16, 0);
 
-    if constexpr (Traced)
-        Eval::Trace.scores[Eval::TraceSpace][Us] = score;
-    return score;
+    return traced(Eval::TraceSpace, Us, score);
 }
 
 template <bool Traced>
