@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "board/position.h"
+#include "eval/kpk_bitbase.h"
 
 // Multiplier of the endgame half of a score, in 64ths.
 enum ScaleFactor : int { ScaleDraw = 0, ScaleNormal = 64, ScaleMax = 128, ScaleNone = 255 };
@@ -56,6 +57,15 @@ inline Square normalise(const Position& pos, Color strongSide, Square s) {
     if (fileOf(lowestSquare(pos.pieces(strongSide, Pawn))) >= FileE)
         s = flipFile(s);
     return strongSide == White ? s : flipRank(s);
+}
+
+// Whether the strong side's king and (first) pawn win against the weak king, whatever else
+// stands on the board.
+inline bool kpkWins(const Position& pos, Color strongSide) {
+    Square strongKing = normalise(pos, strongSide, pos.kingSquare(strongSide));
+    Square weakKing = normalise(pos, strongSide, pos.kingSquare(~strongSide));
+    Square pawn = normalise(pos, strongSide, lowestSquare(pos.pieces(strongSide, Pawn)));
+    return probeKpk(strongKing, pawn, weakKing, strongSide == pos.sideToMove() ? White : Black);
 }
 
 // The evaluator registered under a material key, or null.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "eval/endgame.h"
-#include "eval/kpk_bitbase.h"
 #include "eval/square_geometry.h"
 
 template <>
@@ -63,15 +62,12 @@ ScaleFactor Endgame<PawnsOnly>::evaluate(const Position& pos) const {
 
 template <>
 ScaleFactor Endgame<PawnVsPawn>::evaluate(const Position& pos) const {
-    Square strongKing = Endgames::normalise(pos, strongSide, pos.kingSquare(strongSide));
-    Square weakKing = Endgames::normalise(pos, strongSide, pos.kingSquare(weakSide));
-    Square pawn = Endgames::normalise(pos, strongSide, lowestSquare(pos.pieces(strongSide, Pawn)));
-    Color us = strongSide == pos.sideToMove() ? White : Black;
+    Square pawn = lowestSquare(pos.pieces(strongSide, Pawn));
 
     // An advanced pawn off the rook file can win even where the weak pawn's ending would not.
-    if (rankOf(pawn) >= Rank5 && fileOf(pawn) != FileA)
+    if (relativeRank(strongSide, pawn) >= Rank5 && !((FileABits | FileHBits) & pawn))
         return ScaleNone;
-    return probeKpk(strongKing, pawn, weakKing, us) ? ScaleNone : ScaleDraw;
+    return Endgames::kpkWins(pos, strongSide) ? ScaleNone : ScaleDraw;
 }
 
 template <>

@@ -7,7 +7,6 @@
 #include "board/movegen.h"
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
-#include "eval/kpk_bitbase.h"
 #include "eval/square_geometry.h"
 
 namespace {
@@ -68,14 +67,10 @@ Value Endgame<EndgameKBNK>::evaluate(const Position& pos) const {
 
 template <>
 Value Endgame<EndgameKPK>::evaluate(const Position& pos) const {
-    Square strongKing = Endgames::normalise(pos, strongSide, pos.kingSquare(strongSide));
-    Square weakKing = Endgames::normalise(pos, strongSide, pos.kingSquare(weakSide));
-    Square pawn = Endgames::normalise(pos, strongSide, lowestSquare(pos.pieces(strongSide, Pawn)));
-    Color us = strongSide == pos.sideToMove() ? White : Black;
-
-    if (!probeKpk(strongKing, pawn, weakKing, us))
+    if (!Endgames::kpkWins(pos, strongSide))
         return DrawValue;
-    return forSideToMove(pos, strongSide, KnownWinValue + PawnValueEg + rankOf(pawn));
+    Square pawn = lowestSquare(pos.pieces(strongSide, Pawn));
+    return forSideToMove(pos, strongSide, KnownWinValue + PawnValueEg + relativeRank(strongSide, pawn));
 }
 
 template <>
