@@ -1,6 +1,7 @@
 #include "eval/pawn_table.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "eval/square_geometry.h"
 
@@ -145,16 +146,12 @@ Score PawnEntry::computeKingSafety(const Position& pos) {
 
     // A king that may still castle is credited with the better of its shelters.
     Score shelter = evaluateShelter<Us>(pos, ksq);
-    if (pos.canCastle(Us == White ? WhiteKingSide : BlackKingSide)) {
-        Score s = evaluateShelter<Us>(pos, relativeSquare(Us, SqG1));
-        if (mgValue(s) > mgValue(shelter))
-            shelter = s;
-    }
-    if (pos.canCastle(Us == White ? WhiteQueenSide : BlackQueenSide)) {
-        Score s = evaluateShelter<Us>(pos, relativeSquare(Us, SqC1));
-        if (mgValue(s) > mgValue(shelter))
-            shelter = s;
-    }
+    for (auto [side, kingTo] : {std::pair{KingSide, SqG1}, std::pair{QueenSide, SqC1}})
+        if (pos.canCastle(Us & side)) {
+            Score s = evaluateShelter<Us>(pos, relativeSquare(Us, kingTo));
+            if (mgValue(s) > mgValue(shelter))
+                shelter = s;
+        }
 
     Bitboard pawns = pos.pieces(Us, Pawn);
     int distance = 6;
