@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tablebases/encoding_tables.h"
+#include "tablebases/file_bytes.h"
 #include "tablebases/registry.h"
 #include "tablebases/section_decoder.h"
 
@@ -38,8 +39,7 @@ int mapDtzValue(const DtzTable& table, const TableSection& section, int value, W
             return 0;
         }
         const std::size_t entry = std::size_t(section.mapIndex[map]) + std::size_t(value);
-        value = flags & WideValueMap ? table.valueMap[2 * entry] | table.valueMap[2 * entry + 1] << 8
-                                     : table.valueMap[entry];
+        value = flags & WideValueMap ? readWord(table.valueMap + 2 * entry) : table.valueMap[entry];
     }
     // Without the plies flag the table counts moves.
     if ((wdl == WdlWin && !(flags & WinPlies)) || (wdl == WdlLoss && !(flags & LossPlies)) ||

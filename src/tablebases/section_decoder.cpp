@@ -1,32 +1,8 @@
 #include "tablebases/section_decoder.h"
 
+#include "tablebases/file_bytes.h"
+
 namespace Tablebases {
-
-namespace {
-
-std::uint16_t readWord(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-
-std::uint32_t readLong(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::uint32_t readBigLong(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
-}
-
-std::uint64_t readBigQuad(const std::uint8_t* p) { return std::uint64_t(readBigLong(p)) << 32 | readBigLong(p + 4); }
-
-int leftSymbol(const TableSection& section, int sym) {
-    const std::uint8_t* p = section.pairs + 3 * sym;
-    return p[0] | (p[1] & 15) << 8;
-}
-
-int rightSymbol(const TableSection& section, int sym) {
-    const std::uint8_t* p = section.pairs + 3 * sym;
-    return p[1] >> 4 | p[2] << 4;
-}
-
-}  // namespace
 
 int decodeSection(const TableSection& section, std::uint64_t index) {
     if (section.flags & SingleValue)
@@ -93,15 +69,15 @@ int decodeSection(const TableSection& section, std::uint64_t index) {
 
     // Expand the symbol's pair tree down to the literal holding the offset.
     while (section.symbolLength[sym]) {
-        const int left = leftSymbol(section, sym);
+        const int left = section.leftSymbol(sym);
         if (offset < section.symbolLength[left] + 1)
             sym = left;
         else {
             offset -= section.symbolLength[left] + 1;
-            sym = rightSymbol(section, sym);
+            sym = section.rightSymbol(sym);
         }
     }
-    return leftSymbol(section, sym);
+    return section.leftSymbol(sym);
 }
 
 }  // namespace Tablebases

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tablebases/file_bytes.h"
+
 namespace Tablebases {
 
 namespace {
@@ -44,7 +46,7 @@ public:
     std::uint16_t word() {
         if (!has(2))
             return 0;
-        std::uint16_t v = std::uint16_t(base[at] | base[at + 1] << 8);
+        std::uint16_t v = readWord(here());
         at += 2;
         return v;
     }
@@ -55,12 +57,6 @@ private:
     std::size_t at = 0;
     bool good = true;
 };
-
-std::uint16_t readWord(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-
-std::uint32_t readLong(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 // The material of the table with the stronger side as white, for checking a section's pieces.
 struct TableMaterial {
@@ -160,15 +156,9 @@ bool computeSymbolLengths(TableSection& section, std::uint32_t symbolCount) {
     section.symbolLength.assign(symbolCount, 0);
     std::vector<bool> visited(symbolCount, false);
     bool good = true;
-    auto pairOf = [&](std::uint32_t s, int& left, int& right) {
-        const std::uint8_t* p = section.pairs + 3 * s;
-        left = p[0] | (p[1] & 15) << 8;
-        right = p[1] >> 4 | p[2] << 4;
-    };
     auto length = [&](auto&& self, std::uint32_t s) -> void {
         visited[s] = true;
-        int left, right;
-        pairOf(s, left, right);
+        const int left = section.leftSymbol(int(s)), right = section.rightSymbol(int(s));
         if (right == 0xFFF)
             return;
         if (std::uint32_t(left) >= symbolCount || std::uint32_t(right) >= symbolCount) {
@@ -185,8 +175,7 @@ bool computeSymbolLengths(TableSection& section, std::uint32_t symbolCount) {
         if (!visited[s])
             length(length, s);
     for (std::uint32_t s = 0; s < symbolCount && good; ++s) {
-        int left, right;
-        pairOf(s, left, right);
+        const int left = section.leftSymbol(int(s)), right = section.rightSymbol(int(s));
         if (right != 0xFFF &&
             int(section.symbolLength[s]) != section.symbolLength[left] + section.symbolLength[right] + 1)
             good = false;

@@ -46,6 +46,10 @@ struct TableSection {
     std::uint16_t mapLength[4] = {};  // entries of each value map, so damaged values stay inside it
 
     const std::uint8_t* fileEnd = nullptr;  // decoding never reads at or past it
+
+    // The two halves of a symbol's pair, 12 bits each; a right half of 0xFFF marks a literal.
+    int leftSymbol(int sym) const { return pairs[3 * sym] | (pairs[3 * sym + 1] & 15) << 8; }
+    int rightSymbol(int sym) const { return pairs[3 * sym + 1] >> 4 | pairs[3 * sym + 2] << 4; }
 };
 
 template <TableKind Kind>
