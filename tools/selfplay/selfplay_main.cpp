@@ -5,10 +5,11 @@
 //   selfplay [--engine PATH] [--games N] [--modes clock,clock+960,nodes,clock+ponder+t4,...]
 //            [--tc BASE+INC] [--nodes N] [--hash MB] [--concurrency N] [--seed S]
 //            [--random-plies N] [--tolerance MS] [--hang-timeout MS] [--verbose]
-//            [--fen FEN] [--option NAME=VALUE]... [--show-moves]
+//            [--fen FEN] [--option NAME=VALUE]... [--show-moves] [--expect 1-0|0-1|1/2-1/2]
 //
 // --fen starts every game from that position (no random plies); --option is sent to both
-// engines as a setoption before each game; --show-moves prints each game's moves.
+// engines as a setoption before each game; --show-moves prints each game's moves; --expect
+// also fails the run when a game ends with another result.
 //
 // A mode joins words with '+': "clock" (the --tc clock) or "nodes" (fixed nodes per move),
 // "960" (random Chess960 arrays), "ponder", "tN" (N threads per engine).
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     std::int64_t nodes = 20000;
     std::uint64_t seed = 1;
     bool showMoves = false;
+    std::string expected;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -137,7 +139,11 @@ int main(int argc, char** argv) {
             base.options.emplace_back(option.substr(0, equals), option.substr(equals + 1));
         } else if (arg == "--show-moves")
             showMoves = true;
-        else
+        else if (arg == "--expect") {
+            expected = value();
+            if (expected != "1-0" && expected != "0-1" && expected != "1/2-1/2")
+                usage("--expect needs 1-0, 0-1 or 1/2-1/2");
+        } else
             usage("unknown argument " + arg);
     }
 
@@ -229,6 +235,14 @@ int main(int argc, char** argv) {
         for (const std::string& line : r.transcript)
             std::cout << "    " << line << "\n";
     }
-    std::cout << (faultyGames ? "\nFAILED: " : "\nOK: ") << faultyGames << " games with faults" << std::endl;
-    return faultyGames ? 1 : 0;
+    std::size_t unexpected = 0;
+    if (!expected.empty())
+        for (const Job& job : jobs)
+            unexpected += job.record.faults.empty() && outcomeText(job.record.end.outcome) != expected;
+    const bool failed = faultyGames || unexpected;
+    std::cout << (failed ? "\nFAILED: " : "\nOK: ") << faultyGames << " games with faults";
+    if (!expected.empty())
+        std::cout << ", " << unexpected << " games not ending " << expected;
+    std::cout << std::endl;
+    return failed ? 1 : 0;
 }
