@@ -88,13 +88,7 @@ void TablebaseRegistry::add(const std::string& code) {
     wdl.key2 = pos.setFromEndgameCode(code, Black, &st).materialKey();
 
     DtzTable& dtz = dtzTables.emplace_back();
-    dtz.key = wdl.key;
-    dtz.key2 = wdl.key2;
-    dtz.pieceCount = wdl.pieceCount;
-    dtz.hasPawns = wdl.hasPawns;
-    dtz.hasUniquePieces = wdl.hasUniquePieces;
-    dtz.pawnCount[0] = wdl.pawnCount[0];
-    dtz.pawnCount[1] = wdl.pawnCount[1];
+    static_cast<TableShape&>(dtz) = wdl;
 
     largestTableSize = std::max(largestTableSize, wdl.pieceCount);
     insert(wdl.key, &wdl, &dtz);

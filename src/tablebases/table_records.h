@@ -52,21 +52,24 @@ struct TableSection {
     int rightSymbol(int sym) const { return pairs[3 * sym + 1] >> 4 | pairs[3 * sym + 2] << 4; }
 };
 
-template <TableKind Kind>
-struct TableRecord {
-    static constexpr int Sides = Kind == WdlKind ? 2 : 1;
-
-    std::atomic<bool> ready{false};
-    const std::uint8_t* baseAddress = nullptr;  // null while unmapped, missing or rejected
-    const std::uint8_t* valueMap = nullptr;
-    MappedFile mapping;
-
+// What the material alone says about a table; its WDL and DTZ files share it.
+struct TableShape {
     Key key = 0;   // the stronger side as white
     Key key2 = 0;  // colours exchanged
     int pieceCount = 0;
     bool hasPawns = false;
     bool hasUniquePieces = false;
     std::uint8_t pawnCount[2] = {};  // leading colour, other colour
+};
+
+template <TableKind Kind>
+struct TableRecord : TableShape {
+    static constexpr int Sides = Kind == WdlKind ? 2 : 1;
+
+    std::atomic<bool> ready{false};
+    const std::uint8_t* baseAddress = nullptr;  // null while unmapped, missing or rejected
+    const std::uint8_t* valueMap = nullptr;
+    MappedFile mapping;
 
     TableSection sections[Sides][4];
 };
