@@ -1,7 +1,10 @@
 // End-to-end: the benchmark's node count is a fingerprint, so it must repeat exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "search_session.h"
+#include "uci/engine_run.h"
 
 namespace {
 
@@ -61,6 +64,14 @@ TEST(SearchBench, CurrentPositionAndOtherLimits) {
     for (const std::string& line : f.lines)
         searches += line.rfind("bestmove", 0) == 0;
     EXPECT_EQ(searches, 1);
+}
+
+TEST(SearchBench, FromTheCommandLineRunsOnceAndExits) {
+    EngineRun run = runEngine("", {"bench", "16", "1", "3"}, 120000);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(std::count_if(run.lines.begin(), run.lines.end(),
+                            [](const std::string& l) { return l.rfind("bestmove ", 0) == 0; }),
+              47);
 }
 
 }  // namespace
