@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "board/move_text.h"
+
 bool useNetwork = false;
 Score PieceSquareTable[PieceCount][SquareCount];
 
@@ -15,7 +17,7 @@ namespace {
 constexpr std::size_t MoveCopySize = offsetof(PositionState, positionKey);
 constexpr std::size_t NullMoveCopySize = offsetof(PositionState, repetitionDistance) + sizeof(int);
 
-// Keys, material and checkers recomputed from the board alone.
+// Keys and material recomputed from the board alone.
 struct FreshState {
     Key pawnKey, materialKey, positionKey;
     Value nonPawnMaterial[ColorCount];
@@ -496,14 +498,9 @@ std::string Position::toFen() const {
     if (!any)
         fen += '-';
 
-    if (state->enPassantSquare == NoSquare)
-        fen += " - ";
-    else {
-        fen += ' ';
-        fen += char('a' + fileOf(state->enPassantSquare));
-        fen += char('1' + rankOf(state->enPassantSquare));
-        fen += ' ';
-    }
+    fen += ' ';
+    fen += state->enPassantSquare == NoSquare ? std::string("-") : squareText(state->enPassantSquare);
+    fen += ' ';
     fen += std::to_string(state->halfmoveClock) + " " +
            std::to_string(1 + (gamePlies - (toMove == Black ? 1 : 0)) / 2);
     return fen;
