@@ -88,30 +88,21 @@ ProbePositions& probePositions() {
     return p;
 }
 
-void wdlProbes(benchmark::State& state) {
+template <auto Probe>
+void probes(benchmark::State& state) {
     auto& positions = probePositions().positions;
     std::size_t i = 0;
     for (auto _ : state) {
         Tablebases::ProbeState result;
-        benchmark::DoNotOptimize(Tablebases::probeWdl(positions[i++ % positions.size()], &result));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-void dtzProbes(benchmark::State& state) {
-    auto& positions = probePositions().positions;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        Tablebases::ProbeState result;
-        benchmark::DoNotOptimize(Tablebases::probeDtz(positions[i++ % positions.size()], &result));
+        benchmark::DoNotOptimize(Probe(positions[i++ % positions.size()], &result));
     }
     state.SetItemsProcessed(state.iterations());
 }
 
 }  // namespace
 
-BENCHMARK(wdlProbes);
-BENCHMARK(dtzProbes);
+BENCHMARK(probes<Tablebases::probeWdl>)->Name("wdlProbes");
+BENCHMARK(probes<Tablebases::probeDtz>)->Name("dtzProbes");
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
