@@ -34,7 +34,6 @@ constexpr const char* Description =
     "[32<-32](ClippedReLU[32](AffineTransform[32<-512](InputSlice[512(0:512)])))))";
 
 int edgeDistance(int coordinate) { return coordinate < 4 ? coordinate : 7 - coordinate; }
-int absolute(int v) { return v < 0 ? -v : v; }
 
 // Material (the mean of the middlegame and endgame values) and placement of a piece of the
 // perspective's own colour on an oriented square, where its pawns advance towards rank 8.
@@ -60,11 +59,11 @@ int ownPieceValue(PieceType pt, Square s) {
 // What the perspective's own king square adds: pawns sheltering a king on its first two ranks,
 // enemy pieces near the king. Only one perspective sees each of these, so they count half.
 int kingTerm(bool own, PieceType pt, Square s, Square king) {
-    int fileGap = absolute(fileOf(s) - fileOf(king));
+    int fileGap = std::abs(fileOf(s) - fileOf(king));
     int rankGap = rankOf(s) - rankOf(king);
     if (own)
         return pt == Pawn && rankOf(king) <= Rank2 && fileGap <= 1 && (rankGap == 1 || rankGap == 2) ? 24 : 0;
-    bool near = pt != Pawn && fileGap <= 2 && absolute(rankGap) <= 2;
+    bool near = pt != Pawn && fileGap <= 2 && std::abs(rankGap) <= 2;
     return near ? (pt == Queen ? -48 : -24) : 0;
 }
 
