@@ -163,7 +163,6 @@ constexpr Value matedIn(int ply) { return Value(ply - MateValue); }
 constexpr File fileOf(Square s) { return File(s & 7); }
 constexpr Rank rankOf(Square s) { return Rank(s >> 3); }
 constexpr Square makeSquare(File f, Rank r) { return Square((r << 3) + f); }
-constexpr bool isSquareOk(Square s) { return s >= SqA1 && s <= SqH8; }
 constexpr Square flipRank(Square s) { return Square(s ^ SqA8); }  // vertical mirror
 constexpr Square flipFile(Square s) { return Square(s ^ SqH1); }
 constexpr Square relativeSquare(Color c, Square s) { return Square(s ^ (c * 56)); }
