@@ -13,45 +13,11 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "tablebases/tablebases.h"
+#include "../../tests/tablebases/random_placement.h"
 
 namespace {
 
 std::string tableDirectory = (std::filesystem::path(__FILE__).parent_path() / "../../../shared/syzygy").string();
-
-// A random legal placement of a table's material, either side to move.
-std::string randomFen(const std::string& code, std::mt19937_64& random) {
-    for (;;) {
-        std::string board(64, ' ');
-        bool black = false;
-        for (char letter : code) {
-            if (letter == 'v') {
-                black = true;
-                continue;
-            }
-            std::size_t s;
-            do
-                s = random() % 64;
-            while (board[s] != ' ' || (letter == 'P' && (s < 8 || s >= 56)));
-            board[s] = black ? char(letter - 'A' + 'a') : letter;
-        }
-        std::string fen;
-        for (int rank = 7; rank >= 0; --rank) {
-            for (int file = 0; file < 8;) {
-                int empty = 0;
-                while (file < 8 && board[rank * 8 + file] == ' ')
-                    ++empty, ++file;
-                if (empty)
-                    fen += char('0' + empty);
-                else
-                    fen += board[rank * 8 + file++];
-            }
-            fen += rank ? "/" : "";
-        }
-        fen += random() % 2 ? " b - - 0 1" : " w - - 0 1";
-        if (fenError(fen, false).empty())
-            return fen;
-    }
-}
 
 struct ProbePositions {
     std::vector<PositionState> states;
