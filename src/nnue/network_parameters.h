@@ -55,8 +55,8 @@ struct LayerStack {
 
 static_assert(sizeof(FeatureTransformer) == 21004800);
 
-// The input layer lives in large pages where the system grants them: its rows are read at
-// random, where translation misses would dominate.
+// The feature transformer lives in large pages where the system grants them: its weight rows
+// are read at random, where translation misses would dominate.
 struct LargePageFree {
     void operator()(void* p) const;
 };

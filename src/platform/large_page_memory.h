@@ -1,4 +1,4 @@
-// Memory for the very large tables (transposition table, network input layer): transparent
+// Memory for the very large tables (transposition table, network feature weights): transparent
 // huge pages where the system grants them, ordinary pages otherwise. Large pages only reduce
 // translation misses; callers must not depend on getting them.
 #pragma once
