@@ -1,11 +1,13 @@
 #include "tablebases/encoding_tables.h"
 
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "board/bitboard.h"
+
 namespace Tablebases {
 
+// Entries the builder does not write keep their static zero.
 int BelowDiagonalIndex[SquareCount];
 int TriangleIndex[SquareCount];
 int KingPairIndex[10][SquareCount];
@@ -14,38 +16,23 @@ int PawnSquareRank[SquareCount];
 std::uint64_t LeadPawnIndex[MaxGroupPieces + 1][SquareCount];
 std::uint64_t LeadPawnGroupSize[MaxGroupPieces + 1][4];
 
-namespace {
-
-bool adjacent(Square a, Square b) {
-    return std::abs(fileOf(a) - fileOf(b)) <= 1 && std::abs(rankOf(a) - rankOf(b)) <= 1;
-}
-
-}  // namespace
-
 void buildEncodingTables() {
     int code = 0;
-    for (Square s = SqA1; s <= SqH8; ++s) {
-        BelowDiagonalIndex[s] = 0;
+    for (Square s = SqA1; s <= SqH8; ++s)
         if (int(rankOf(s)) < fileOf(s))
             BelowDiagonalIndex[s] = code++;
-    }
 
     constexpr Square Triangle[10] = {SqB1, SqC1, SqD1, SqC2, SqD2, SqD3, SqA1, SqB2, SqC3, SqD4};
-    for (int& t : TriangleIndex)
-        t = 0;
     for (int t = 0; t < 10; ++t)
         TriangleIndex[Triangle[t]] = t;
 
     // Kings on the diagonal pair with each other last, after every other placement.
     code = 0;
     std::vector<std::pair<int, Square>> deferred;
-    for (auto& row : KingPairIndex)
-        for (int& v : row)
-            v = 0;
     for (int t = 0; t < 10; ++t) {
         const Square s1 = Triangle[t];
         for (Square s2 = SqA1; s2 <= SqH8; ++s2) {
-            if (s2 == s1 || adjacent(s1, s2))
+            if (squareDistance(s1, s2) <= 1)  // the same or touching squares
                 continue;
             if (isOnDiagonal(s1) && isAboveDiagonal(s2))
                 continue;
@@ -66,8 +53,6 @@ void buildEncodingTables() {
             BinomialTable[k][n] = c;
         }
 
-    for (int& r : PawnSquareRank)
-        r = 0;
     int rank = 47;
     for (File f = FileA; f <= FileD; ++f)
         for (Rank r = Rank2; r <= Rank7; ++r) {
@@ -75,9 +60,6 @@ void buildEncodingTables() {
             PawnSquareRank[makeSquare(FileH - f, r)] = rank--;
         }
 
-    for (auto& row : LeadPawnIndex)
-        for (std::uint64_t& v : row)
-            v = 0;
     for (int n = 1; n <= MaxGroupPieces; ++n)
         for (File f = FileA; f <= FileD; ++f) {
             std::uint64_t sum = 0;
