@@ -18,14 +18,22 @@ unsigned kpkIndex(Color sideToMove, Square blackKing, Square whiteKing, Square p
            unsigned(fileOf(pawn)) << 13 | unsigned(Rank7 - rankOf(pawn)) << 15;
 }
 
+struct KpkPosition {
+    Square whiteKing, blackKing, pawn;
+    Color sideToMove;
+};
+
+// The inverse of kpkIndex.
+KpkPosition decodeIndex(unsigned idx) {
+    return {Square(idx & 0x3F), Square((idx >> 6) & 0x3F),
+            makeSquare(File((idx >> 13) & 3), Rank(Rank7 - int((idx >> 15) & 7))), Color((idx >> 12) & 1)};
+}
+
 // Bit flags, so that the results of several successors can be OR-ed.
 enum KpkResult : std::uint8_t { Invalid = 0, Undecided = 1, Draw = 2, Win = 4 };
 
 KpkResult initialResult(unsigned idx) {
-    Square w = Square(idx & 0x3F);
-    Square b = Square((idx >> 6) & 0x3F);
-    Color side = Color((idx >> 12) & 1);
-    Square p = makeSquare(File((idx >> 13) & 3), Rank(Rank7 - int((idx >> 15) & 7)));
+    auto [w, b, p, side] = decodeIndex(idx);
 
     if (squareDistance(w, b) <= 1 || w == p || b == p || (side == White && (pawnAttacksFrom(White, p) & b)))
         return Invalid;
@@ -41,10 +49,7 @@ KpkResult initialResult(unsigned idx) {
 }
 
 KpkResult reclassify(const std::vector<std::uint8_t>& results, unsigned idx) {
-    Square w = Square(idx & 0x3F);
-    Square b = Square((idx >> 6) & 0x3F);
-    Color side = Color((idx >> 12) & 1);
-    Square p = makeSquare(File((idx >> 13) & 3), Rank(Rank7 - int((idx >> 15) & 7)));
+    auto [w, b, p, side] = decodeIndex(idx);
     unsigned r = 0;
 
     if (side == White) {
