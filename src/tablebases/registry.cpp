@@ -66,8 +66,6 @@ struct TablebaseRegistry {
 TablebaseRegistry Registry;
 std::mutex MappingMutex[2];
 
-constexpr char KindLetters[] = " PNBRQK";
-
 void TablebaseRegistry::add(const std::string& code) {
     PositionState st;
     Position pos;

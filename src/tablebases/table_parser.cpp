@@ -72,10 +72,8 @@ TableMaterial materialOf(const std::string& code) {
             c = Black;
             continue;
         }
-        const char* kinds = " PNBRQK";
-        const char* found = std::strchr(kinds + 1, letter);
-        if (found)
-            material.counts[makePiece(c, PieceType(found - kinds))]++;
+        if (const char* found = std::strchr(KindLetters + 1, letter))
+            material.counts[makePiece(c, PieceType(found - KindLetters))]++;
     }
     const int whitePawns = material.counts[WhitePawn], blackPawns = material.counts[BlackPawn];
     if (blackPawns && (!whitePawns || blackPawns < whitePawns))

@@ -13,6 +13,9 @@ namespace Tablebases {
 
 enum TableKind : int { WdlKind, DtzKind };
 
+// The letters of table codes such as "KRPvKR", by piece type.
+constexpr char KindLetters[] = " PNBRQK";
+
 enum SectionFlags : std::uint8_t {
     StoresSideToMove = 1,
     HasValueMap = 2,
