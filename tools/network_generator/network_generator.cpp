@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/square_geometry.h"
 #include "nnue/features.h"
 #include "nnue/network_parameters.h"
 
@@ -32,8 +33,6 @@ constexpr int OutputWeight = 2 * OutputScale;  // 2 x (quarter-Value units) / 2 
 constexpr const char* Description =
     "Features=HalfKP(Friend)[41024->256x2],Network=AffineTransform[1<-32](ClippedReLU[32](AffineTransform"
     "[32<-32](ClippedReLU[32](AffineTransform[32<-512](InputSlice[512(0:512)])))))";
-
-int edgeDistance(int coordinate) { return coordinate < 4 ? coordinate : 7 - coordinate; }
 
 // Material (the mean of the middlegame and endgame values) and placement of a piece of the
 // perspective's own colour on an oriented square, where its pawns advance towards rank 8.
