@@ -287,7 +287,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
         if (!pvNode && depth > 4 && std::abs(beta) < TbWinInMaxPly) {
             const bool ttSearchedDeepEnough = ttHit && tte->depth() >= depth - 3 && ttValue != NoneValue;
             if (!(ttSearchedDeepEnough && ttValue < probCutBeta)) {
-                if (ttSearchedDeepEnough && pos.isCaptureOrPromotion(ttMove))
+                if (ttSearchedDeepEnough && ttMove && pos.isCaptureOrPromotion(ttMove))
                     return probCutBeta;
 
                 MoveSelector selector(pos, ttMove, probCutBeta - frame->staticEval, &histories.captureHistory);

@@ -124,6 +124,16 @@ TEST_F(NodeSearch, TableCutoffRefusedNearTheFiftyMoveLimit) {
     }
 }
 
+TEST_F(NodeSearch, ProbCutNeedsATableCapture) {
+    // A deep upper bound far above beta and no stored move: ProbCut must search its captures
+    // rather than take the bound for a winning capture (a1 is occupied, so the empty move's
+    // destination is not empty). Nothing wins here, so the node fails low.
+    setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 2);
+    bool found;
+    TT.save(TT.probe(pos.key(), found), pos.key(), Value(5000), false, BoundUpper, 30, NoMove, NoneValue);
+    EXPECT_LT(search<NonPvNode>(Value(299), Value(300), 5), Value(300));
+}
+
 TEST_F(NodeSearch, QuiescenceTakesTheLooseQueen) {
     setUp("4k3/8/8/3q4/8/2N5/8/R3K3 w - - 0 1", 2);
     const Value standPat = Eval::evaluate(pos);
