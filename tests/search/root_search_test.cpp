@@ -214,14 +214,23 @@ TEST(RootSearch, ReportsPonderMove) {
 }
 
 TEST(RootSearch, LowSkillSearchesFourLinesAndReportsOneOfThem) {
+    // Taking the queen is so much the best move that at full strength, once the root moves
+    // are sorted, no other move raises alpha: only it keeps a score. Each of the four lines
+    // of a low skill level scores at least its own first move (a later move that raises alpha
+    // in a line is scored too).
+    const GameSetup looseQueen{"4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1", {}};
     for (int skill : {20, 0}) {
         SearchOptions options = testOptions();
         options.skillLevel = skill;
-        const auto lines = searchLines({StartFen, {}}, depthLimit(3), options);
+        const auto lines = searchLines(looseQueen, depthLimit(3), options);
         const RootMoves& rootMoves = Threads.main()->rootMoves;
         const auto scored = std::count_if(rootMoves.begin(), rootMoves.end(),
                                           [](const RootMove& rm) { return rm.score != -InfiniteValue; });
-        EXPECT_EQ(scored, skill == 20 ? 1 : 4) << "lines searched at skill " << skill;
+        if (skill == 20) {
+            EXPECT_EQ(scored, 1) << "lines searched at skill 20";
+            EXPECT_EQ(bestMoveOf(lines), "d1d5");
+        } else
+            EXPECT_GE(scored, 4) << "lines searched at skill 0";
         EXPECT_EQ(infoDepthLines(lines).size(), 3u) << "the info block still shows one line";
         EXPECT_EQ(bestMoveOf(lines), moveToText(rootMoves[0].pv[0], false));
     }
