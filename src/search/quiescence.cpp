@@ -57,10 +57,7 @@ Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dep
             if (ttValue != NoneValue && (tte->bound() & (ttValue > bestValue ? BoundLower : BoundUpper)))
                 bestValue = ttValue;
         } else
-            // After a null move the side-to-move bonus (28) changes hands.
-            frame->staticEval = bestValue = (frame - 1)->currentMove == NullMove
-                                                ? Value(56 - (frame - 1)->staticEval)
-                                                : Eval::evaluate(pos);
+            frame->staticEval = bestValue = freshStaticEval(pos, frame);
 
         if (bestValue >= beta) {
             if (!ttHit)

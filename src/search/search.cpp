@@ -58,9 +58,6 @@ private:
     bool owned = false;
 };
 
-// The side to move's bonus, counted twice: a null move hands it to the other side.
-constexpr int NullMoveEvalSwing = 56;
-
 bool stopRequested() { return Threads.stop.load(std::memory_order_relaxed); }
 
 }  // namespace
@@ -225,9 +222,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
             if (ttValue != NoneValue && (tte->bound() & (ttValue > eval ? BoundLower : BoundUpper)))
                 eval = ttValue;
         } else {
-            frame->staticEval = eval = (frame - 1)->currentMove == NullMove
-                                           ? Value(NullMoveEvalSwing - (frame - 1)->staticEval)
-                                           : Eval::evaluate(pos);
+            frame->staticEval = eval = freshStaticEval(pos, frame);
             TT.save(tte, posKey, NoneValue, frame->onPvPath, BoundNone, DepthNone, NoMove, eval);
         }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/evaluate.h"
 #include "search/search_frame.h"
 
 enum NodeKind { NonPvNode, PvNode };
@@ -16,6 +17,16 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
 // Captures (quiet checks at depth 0, all evasions in check) until the position is quiet.
 template <NodeKind Kind>
 Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Depth depth);
+
+// The side to move's bonus, counted twice: a null move hands it to the other side.
+constexpr int NullMoveEvalSwing = 56;
+
+// The static evaluation of a node the table does not know. After a null move the previous
+// evaluation, turned around, saves evaluating the same pieces again.
+inline Value freshStaticEval(const Position& pos, const SearchFrame* frame) {
+    return (frame - 1)->currentMove == NullMove ? Value(NullMoveEvalSwing - (frame - 1)->staticEval)
+                                                : Eval::evaluate(pos);
+}
 
 // A draw scores +1 or -1 by the parity of the searcher's node count, so that lines ending in
 // a repetition are not all exactly equal.
