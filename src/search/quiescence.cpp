@@ -110,14 +110,13 @@ Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dep
             continue;
         }
 
-        frame->currentMove = move;
-        frame->pairHistory = histories.pairTable(inCheck, captureOrPromotion, movedPiece, to);
-
         // Counter-move pruning: a quiet check (or evasion) that both previous moves dislike.
         if (!captureOrPromotion && bestValue > TbLossInMaxPly && (*pairTables[0])[movedPiece][to] < 0 &&
             (*pairTables[1])[movedPiece][to] < 0)
             continue;
 
+        frame->currentMove = move;
+        frame->pairHistory = histories.pairTable(inCheck, captureOrPromotion, movedPiece, to);
         pos.makeMove(move, st, givesCheck);
         const Value value = -quiescence<Kind>(pos, frame + 1, -beta, -alpha, depth - 1);
         pos.unmakeMove(move);
