@@ -1,6 +1,5 @@
 #include "uci/engine_run.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,7 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <stdexcept>
+
+#include "engine_process.h"
 
 std::string EngineRun::replies() const {
     std::string text;
@@ -18,35 +18,16 @@ std::string EngineRun::replies() const {
 }
 
 EngineRun runEngine(const std::string& input, const std::vector<std::string>& args, int timeoutMs) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-
-    std::vector<std::string> argvText = {CORVATINE_BINARY};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
+    std::vector<std::string> argv = {CORVATINE_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ChildProcess child = startChild(argv, false);
     signal(SIGPIPE, SIG_IGN);  // an engine that stops reading must not end the test program
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     EngineRun run;
     std::string output;
     std::size_t written = 0;
-    int toEngine = in[1];
+    int toEngine = child.toChild;
     if (input.empty()) {
         close(toEngine);
         toEngine = -1;
@@ -54,16 +35,16 @@ EngineRun runEngine(const std::string& input, const std::vector<std::string>& ar
     while (true) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            kill(pid, SIGKILL);
+            kill(child.pid, SIGKILL);
             run.timedOut = true;
             break;
         }
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {toEngine, POLLOUT, 0}};
+        pollfd fds[2] = {{child.fromChild, POLLIN, 0}, {toEngine, POLLOUT, 0}};
         if (poll(fds, toEngine >= 0 ? 2 : 1, int(left.count())) < 0 && errno != EINTR)
             break;
         if (fds[0].revents) {
             char buffer[65536];
-            ssize_t n = read(out[0], buffer, sizeof buffer);
+            ssize_t n = read(child.fromChild, buffer, sizeof buffer);
             if (n <= 0)
                 break;  // the engine closed its output
             output.append(buffer, std::size_t(n));
@@ -80,12 +61,12 @@ EngineRun runEngine(const std::string& input, const std::vector<std::string>& ar
     }
     if (toEngine >= 0)
         close(toEngine);
-    close(out[0]);
+    close(child.fromChild);
 
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (waitpid(child.pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline && !run.timedOut) {
-            kill(pid, SIGKILL);
+            kill(child.pid, SIGKILL);
             run.timedOut = true;
         }
         usleep(1000);

@@ -11,12 +11,16 @@
 #include <stdexcept>
 #include <thread>
 
-EngineProcess::EngineProcess(const std::string& path, bool withErrors) {
+ChildProcess startChild(const std::vector<std::string>& argv, bool withErrors) {
     int in[2], out[2];
     // Close-on-exec: engines started at the same time by other games must not inherit these.
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    pid = fork();
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
@@ -24,14 +28,19 @@ EngineProcess::EngineProcess(const std::string& path, bool withErrors) {
         dup2(out[1], STDOUT_FILENO);
         if (withErrors)
             dup2(out[1], STDERR_FILENO);
-        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        execv(path.c_str(), argv);
+        execv(args[0], args.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
-    toEngine = in[1];
-    fromEngine = out[0];
+    return {pid, in[1], out[0]};
+}
+
+EngineProcess::EngineProcess(const std::string& path, bool withErrors) {
+    const ChildProcess child = startChild({path}, withErrors);
+    pid = child.pid;
+    toEngine = child.toChild;
+    fromEngine = child.fromChild;
 }
 
 EngineProcess::~EngineProcess() {

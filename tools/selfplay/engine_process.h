@@ -5,8 +5,20 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
+
+// A started child whose standard input and output are pipes held by the caller.
+struct ChildProcess {
+    pid_t pid;
+    int toChild;
+    int fromChild;
+};
+
+// Runs argv[0] with those arguments; with `withErrors` its standard error joins its standard
+// output. Throws when the pipes or the process cannot be made.
+ChildProcess startChild(const std::vector<std::string>& argv, bool withErrors);
 
 class EngineProcess {
 public:
