@@ -27,6 +27,8 @@ std::vector<std::string> words(const std::string& line) {
     return result;
 }
 
+std::string sideName(int who) { return who == White ? "white" : "black"; }
+
 std::string joined(const std::vector<std::string>& moves) {
     std::string s;
     for (const std::string& m : moves)
@@ -101,7 +103,7 @@ private:
 };
 
 void Game::log(int who, char direction, const std::string& line) {
-    std::string entry = std::string(who == White ? "white" : "black") + " " + direction + " " + line;
+    std::string entry = sideName(who) + " " + direction + " " + line;
     if (config.verbose) {
         static std::mutex outputMutex;
         std::lock_guard<std::mutex> lock(outputMutex);
@@ -116,7 +118,7 @@ bool Game::send(int who, const std::string& line) {
     log(who, '<', line);
     if (players[who].process->send(line))
         return true;
-    fault(std::string(who == White ? "white" : "black") + " engine no longer reads its input");
+    fault(sideName(who) + " engine no longer reads its input");
     return false;
 }
 
@@ -125,7 +127,7 @@ bool Game::waitFor(int who, const std::string& answer, TimePoint deadline) {
     while (true) {
         EngineProcess::Read r = players[who].process->readLine(line, deadline);
         if (r != EngineProcess::Read::Line) {
-            fault(std::string(who == White ? "white" : "black") + " engine gave no \"" + answer + "\" (" +
+            fault(sideName(who) + " engine gave no \"" + answer + "\" (" +
                   (r == EngineProcess::Read::Closed ? "output closed" : "timeout") + ")");
             return false;
         }
@@ -165,7 +167,7 @@ std::string Game::positionCommand(const std::vector<std::string>& ms) const {
 }
 
 void Game::checkInfo(int who, const std::vector<std::string>& w) {
-    const std::string side = who == White ? "white" : "black";
+    const std::string side = sideName(who);
     if (w.size() > 1 && w[1] == "string")
         return;
     if (players[who].state == State::Idle) {
@@ -203,7 +205,7 @@ void Game::checkInfo(int who, const std::vector<std::string>& w) {
 
 bool Game::handle(int who, const std::string& line, std::string& move, std::string& ponder) {
     log(who, '>', line);
-    const std::string side = who == White ? "white" : "black";
+    const std::string side = sideName(who);
     Player& p = players[who];
     std::vector<std::string> w = words(line);
     if (w.empty()) {
@@ -256,7 +258,7 @@ Game::Wait Game::waitBestmove(int who, TimePoint deadline, std::string& move, st
             }
         }
         if (players[who].process->outputClosed()) {
-            fault(std::string(who == White ? "white" : "black") + " engine closed its output (crash?)");
+            fault(sideName(who) + " engine closed its output (crash?)");
             return Wait::Crashed;
         }
         TimePoint left = deadline - now();
@@ -280,7 +282,7 @@ void Game::stopPondering(int who) {
     p.released = true;
     std::string move, ponder;
     if (send(who, "stop") && waitBestmove(who, now() + config.hangTimeout, move, ponder) == Wait::Timeout)
-        fault(std::string(who == White ? "white" : "black") + " engine hangs: no bestmove after stop");
+        fault(sideName(who) + " engine hangs: no bestmove after stop");
 }
 
 void Game::chooseStart() {
@@ -334,7 +336,7 @@ GameRecord Game::run() {
             break;
         const Color us = game.pos.sideToMove();
         Player& p = players[us];
-        const std::string side = us == White ? "white" : "black";
+        const std::string side = sideName(us);
 
         if (p.state == State::Pondering && p.expectedPonder == moves.back()) {
             p.released = true;
@@ -393,7 +395,7 @@ GameRecord Game::run() {
         stopPondering(who);
         send(who, "quit");
         if (std::string how = players[who].process->finish(now() + 10000); !how.empty())
-            fault(std::string(who == White ? "white" : "black") + " engine: " + how);
+            fault(sideName(who) + " engine: " + how);
     }
     record.plies = int(moves.size());
     record.moves = joined(moves);
