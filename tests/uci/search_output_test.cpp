@@ -19,9 +19,9 @@ TEST(SearchOutput, DepthOneRunsOneIterationAndReportsItsMove) {
     EXPECT_EQ(info[0].rfind("info depth 1 seldepth 1 multipv 1 score cp ", 0), 0u) << info[0];
     EXPECT_EQ(info[0].find("hashfull"), std::string::npos) << "hashfull only after a second";
 
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(info[0], m, std::regex(" pv (\\S+)")));
-    EXPECT_EQ(bestMoveOf(r.last()), m[1]);
+    const std::string pvMove = firstPvMove(info[0]);
+    ASSERT_FALSE(pvMove.empty());
+    EXPECT_EQ(bestMoveOf(r.last()), pvMove);
     EXPECT_TRUE(std::regex_match(r.last(), std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?")))
         << r.last();
 
@@ -83,11 +83,11 @@ TEST(SearchOutput, MultiPvPrintsOneLinePerRootMoveUpToTheOption) {
         std::set<std::string> firstMoves;
         long long previous = 1 << 30;
         for (std::size_t i = info.size() - c.lines; i < info.size(); ++i) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_search(info[i], m, std::regex(" pv (\\S+)")));
-            firstMoves.insert(m[1]);
+            const std::string pvMove = firstPvMove(info[i]);
+            ASSERT_FALSE(pvMove.empty());
+            firstMoves.insert(pvMove);
             if (i == info.size() - c.lines) {
-                EXPECT_EQ(bestMoveOf(r.last()), m[1]);
+                EXPECT_EQ(bestMoveOf(r.last()), pvMove);
             }
             if (info[i].find(" score cp ") != std::string::npos) {
                 EXPECT_LE(field(info[i], "cp"), previous) << info[i];
@@ -133,9 +133,9 @@ TEST(SearchOutput, SearchmovesRestrictTheRoot) {
         }
         EXPECT_TRUE(c.allowed.count(bestMoveOf(r.last()))) << r.last();
         for (const std::string& line : infoLines(r.lines)) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_search(line, m, std::regex(" pv (\\S+)"))) << line;
-            EXPECT_TRUE(c.allowed.count(m[1])) << line;
+            const std::string pvMove = firstPvMove(line);
+            ASSERT_FALSE(pvMove.empty()) << line;
+            EXPECT_TRUE(c.allowed.count(pvMove)) << line;
         }
     }
 }

@@ -83,6 +83,12 @@ inline std::string bestMoveOf(const std::string& line) {
     return std::regex_search(line, m, std::regex("^bestmove (\\S+)")) ? std::string(m[1]) : "";
 }
 
+// The first move of a line's principal variation, or empty text when it shows none.
+inline std::string firstPvMove(const std::string& line) {
+    std::smatch m;
+    return std::regex_search(line, m, std::regex(" pv (\\S+)")) ? std::string(m[1]) : "";
+}
+
 // The complete form of one principal-variation line.
 inline const std::regex& pvLinePattern() {
     static const std::regex pattern(
