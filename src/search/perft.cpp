@@ -6,16 +6,23 @@
 #include "board/movegen.h"
 #include "platform/sync_output.h"
 
-std::uint64_t perft(Position& pos, Depth depth) {
+namespace {
+
+// Leaf count below a node; the last ply is counted, not played.
+std::uint64_t leafCount(Position& pos, Depth depth) {
+    if (depth == 1)
+        return MoveList(pos).size();
     std::uint64_t nodes = 0;
     PositionState st;
     for (const ScoredMove& m : MoveList(pos)) {
         pos.makeMove(m, st, pos.givesCheck(m));
-        nodes += depth == 2 ? MoveList(pos).size() : perft(pos, depth - 1);
+        nodes += leafCount(pos, depth - 1);
         pos.unmakeMove(m);
     }
     return nodes;
 }
+
+}  // namespace
 
 std::uint64_t rootPerft(Position& pos, Depth depth) {
     std::uint64_t total = 0;
@@ -24,7 +31,7 @@ std::uint64_t rootPerft(Position& pos, Depth depth) {
         std::uint64_t count = 1;
         if (depth > 1) {
             pos.makeMove(m, st, pos.givesCheck(m));
-            count = depth == 2 ? MoveList(pos).size() : perft(pos, depth - 1);
+            count = leafCount(pos, depth - 1);
             pos.unmakeMove(m);
         }
         total += count;

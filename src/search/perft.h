@@ -7,5 +7,3 @@
 
 // Prints one line per root move ("e2e4: 20") in generation order and returns the total.
 std::uint64_t rootPerft(Position& pos, Depth depth);
-// Leaf count below a node; depth must be at least 2 (the last ply is counted, not played).
-std::uint64_t perft(Position& pos, Depth depth);
