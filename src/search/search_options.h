@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "nnue/nnue.h"
+
 struct SearchOptions {
     int multiPv = 1;
     int skillLevel = 20;
@@ -21,5 +23,5 @@ struct SearchOptions {
     bool syzygy50MoveRule = true;
     int syzygyProbeLimit = 7;
     bool useNnue = true;
-    std::string evalFile = "nn-62ef826d1a6d.nnue";
+    std::string evalFile = Eval::NNUE::DefaultNetworkName;
 };
