@@ -37,16 +37,12 @@ MoveSelector::MoveSelector(const Position& p, Move ttm, Depth d, const QuietHist
 MoveSelector::MoveSelector(const Position& p, Move ttm, Depth d, const QuietHistory* quiet,
                            const CaptureHistory* capture, const PieceSquareHistory** pair, Square recapture)
     : pos(p), quietHistory(quiet), captureHistory(capture), pairTables(pair), recaptureSquare(recapture), depth(d) {
-    if (pos.checkers()) {
-        const bool useTtMove = ttm && pos.isPseudoLegal(ttm);
-        ttMove = useTtMove ? ttm : NoMove;
-        stage = EvasionTtMove + !useTtMove;
-    } else {
-        const bool useTtMove =
-            ttm && pos.isPseudoLegal(ttm) && (depth > DepthQsRecaptures || toSquare(ttm) == recaptureSquare);
-        ttMove = useTtMove ? ttm : NoMove;
-        stage = QsTtMove + !useTtMove;
-    }
+    // In check every evasion is searched, so the table move is never held back as a non-recapture.
+    const bool inCheck = pos.checkers();
+    const bool useTtMove = ttm && pos.isPseudoLegal(ttm) &&
+                           (inCheck || depth > DepthQsRecaptures || toSquare(ttm) == recaptureSquare);
+    ttMove = useTtMove ? ttm : NoMove;
+    stage = (inCheck ? EvasionTtMove : QsTtMove) + !useTtMove;
 }
 
 MoveSelector::MoveSelector(const Position& p, Move ttm, Value th, const CaptureHistory* capture)
