@@ -38,7 +38,7 @@ std::string wdlText(Value v, int ply) {
 }
 
 std::string pvLines(const Position& rootPos, Depth depth, Value alpha, Value beta) {
-    const Thread& thread = *static_cast<const Thread*>(rootPos.owner());
+    const Thread& thread = *searchThread(rootPos);
     const RootMoves& rootMoves = thread.rootMoves;
     const std::uint64_t nodes = Threads.totalNodes();
     const TimePoint elapsed = Time.elapsed(nodes) + 1;  // never zero: it divides below
