@@ -114,7 +114,7 @@ void MainThread::search() {
     RootMove& reported = best->rootMoves[0];
     const bool chess960 = rootPosition.chess960();
     std::cout << SyncOutput::Lock << "bestmove " << moveToText(reported.pv[0], chess960);
-    if (reported.pv.size() > 1 || extractPonderMove(reported, rootPosition))
+    if (extractPonderMove(reported, rootPosition))
         std::cout << " ponder " << moveToText(reported.pv[1], chess960);
     std::cout << std::endl << SyncOutput::Unlock;
 }
