@@ -2,7 +2,8 @@
 // deepening with aspiration windows and MultiPV, contempt, strength limitation, the main
 // thread's stop decisions and the report of the best move.
 #include <algorithm>
-#include <cmath>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
