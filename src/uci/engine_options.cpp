@@ -10,7 +10,8 @@ OptionTable Options;
 
 namespace {
 
-// The network and the tablebases are read by a running search: replace them only after it.
+// The network, the tablebases and the table are read by a running search: replace them only
+// after it.
 void waitForSearch() {
     if (Threads.size())
         Threads.waitForSearchFinished();
@@ -31,7 +32,7 @@ void fillOptions(OptionTable& table) {
                   Threads.setThreadCount(std::size_t(o.number()), std::size_t(table["Hash"].number()));
               }));
     table.add("Hash", Option::spin(16, 1, 33554432, [](const Option& o) {
-                  Threads.waitForSearchFinished();
+                  waitForSearch();
                   TT.resize(std::size_t(o.number()), Threads.size());
               }));
     table.add("Clear Hash", Option::button([&table](const Option&) {
