@@ -14,6 +14,11 @@ struct BenchFigures {
     std::vector<std::string> lines;
 };
 
+int countStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
 BenchFigures runBench(SearchSession& engine, const std::string& command) {
     engine.send(command);
     BenchFigures f;
@@ -48,10 +53,7 @@ TEST(SearchBench, EvalBenchPrintsEveryBreakdownAndNoNodes) {
     BenchFigures f = runBench(engine, "bench 16 1 1 default eval");
     EXPECT_EQ(f.positions, 47);
     EXPECT_EQ(f.nodes, 0);
-    int breakdowns = 0;
-    for (const std::string& line : f.lines)
-        breakdowns += line.rfind("Final evaluation", 0) == 0;
-    EXPECT_EQ(breakdowns, 47);
+    EXPECT_EQ(countStartingWith(f.lines, "Final evaluation"), 47);
 }
 
 TEST(SearchBench, CurrentPositionAndOtherLimits) {
@@ -60,18 +62,13 @@ TEST(SearchBench, CurrentPositionAndOtherLimits) {
     BenchFigures f = runBench(engine, "bench 16 2 20000 current nodes classical");
     EXPECT_EQ(f.positions, 1);
     EXPECT_GE(f.nodes, 20000);
-    int searches = 0;
-    for (const std::string& line : f.lines)
-        searches += line.rfind("bestmove", 0) == 0;
-    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(countStartingWith(f.lines, "bestmove"), 1);
 }
 
 TEST(SearchBench, FromTheCommandLineRunsOnceAndExits) {
     EngineRun run = runEngine("", {"bench", "16", "1", "3"}, 120000);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(std::count_if(run.lines.begin(), run.lines.end(),
-                            [](const std::string& l) { return l.rfind("bestmove ", 0) == 0; }),
-              47);
+    EXPECT_EQ(countStartingWith(run.lines, "bestmove "), 47);
 }
 
 }  // namespace
