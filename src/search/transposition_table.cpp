@@ -84,5 +84,5 @@ int TranspositionTable::hashfull() const {
     for (std::uint64_t i = 0; i < sample; ++i)
         for (const TranspositionEntry& e : clusters[i].entries)
             count += e.storedDepth && (e.ageBound & 0xF8) == currentGeneration;
-    return sample ? int(count * 1000 / (3 * sample)) : 0;
+    return sample ? int(count * 1000 / (ClusterSize * sample)) : 0;
 }
