@@ -134,6 +134,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
     const Move ttMove = rootNode ? thisThread->rootMoves[thisThread->multiPvIndex].pv[0]
                         : ttHit  ? tte->move()
                                  : NoMove;
+    const bool ttCapture = ttMove && pos.isCaptureOrPromotion(ttMove);
     if (excludedMove == NoMove)
         frame->onPvPath = pvNode || (ttHit && tte->isPv());
     const bool formerPv = frame->onPvPath && !pvNode;
@@ -148,12 +149,12 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
         (tte->bound() & (ttValue >= beta ? BoundLower : BoundUpper))) {
         if (ttMove) {
             if (ttValue >= beta) {
-                if (!pos.isCaptureOrPromotion(ttMove))
+                if (!ttCapture)
                     histories.rewardQuietMove(pos, frame, ttMove, historyBonus(depth), depth);
                 // The opponent's early move was refuted at once.
                 if ((frame - 1)->moveCount <= 2 && !priorCapture)
                     updatePairHistories(frame - 1, pos.pieceOn(prevSq), prevSq, -historyBonus(depth + 1));
-            } else if (!pos.isCaptureOrPromotion(ttMove)) {
+            } else if (!ttCapture) {
                 const int penalty = -historyBonus(depth);
                 histories.quietHistory[us][fromTo(ttMove)].applyBonus(penalty);
                 updatePairHistories(frame, pos.movedPiece(ttMove), toSquare(ttMove), penalty);
@@ -282,7 +283,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
         if (!pvNode && depth > 4 && std::abs(beta) < TbWinInMaxPly) {
             const bool ttSearchedDeepEnough = ttHit && tte->depth() >= depth - 3 && ttValue != NoneValue;
             if (!(ttSearchedDeepEnough && ttValue < probCutBeta)) {
-                if (ttSearchedDeepEnough && ttMove && pos.isCaptureOrPromotion(ttMove))
+                if (ttSearchedDeepEnough && ttCapture)
                     return probCutBeta;
 
                 MoveSelector selector(pos, ttMove, probCutBeta - frame->staticEval, &histories.captureHistory);
@@ -331,7 +332,6 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
     Value value = bestValue;
     bool singularQuietLmr = false;
     bool moveCountPruning = false;
-    const bool ttCapture = ttMove && pos.isCaptureOrPromotion(ttMove);
     BusyMark busyMark(thisThread, pos.key(), frame->ply);
 
     for (Move move; (move = selector.nextMove(moveCountPruning)) != NoMove;) {
