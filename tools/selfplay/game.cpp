@@ -39,8 +39,12 @@ std::string joined(const std::vector<std::string>& moves) {
 // A position reached from the start by moves given as text, each checked for legality.
 class Replay {
 public:
-    Replay(const std::string& fen, bool chess960) : states(1) {
+    // The given moves are played up to the first that is not legal.
+    Replay(const std::string& fen, bool chess960, const std::vector<std::string>& moves = {}) : states(1) {
         pos.setFromFen(fen, chess960, &states.back(), &owner);
+        for (const std::string& m : moves)
+            if (!play(m).empty())
+                break;
     }
     // Empty text when the move was legal and is now played, else why not.
     std::string play(const std::string& text) {
@@ -49,12 +53,6 @@ public:
             return "illegal move " + text + " in " + pos.toFen();
         states.emplace_back();
         pos.makeMove(m, states.back());
-        return "";
-    }
-    std::string playAll(const std::vector<std::string>& moves) {
-        for (const std::string& m : moves)
-            if (std::string why = play(m); !why.empty())
-                return why;
         return "";
     }
     Position pos;
@@ -189,8 +187,7 @@ void Game::checkInfo(int who, const std::vector<std::string>& w) {
             if (!ok)
                 fault(side + " engine printed a malformed score");
         } else if (w[i] == "currmove" || w[i] == "pv") {
-            Replay replay(record.startFen, config.chess960);
-            replay.playAll(players[who].searched);
+            Replay replay(record.startFen, config.chess960, players[who].searched);
             std::size_t last = w[i] == "pv" ? w.size() : std::min(w.size(), i + 2);
             for (std::size_t j = i + 1; j < last; ++j)
                 if (std::string why = replay.play(w[j]); !why.empty()) {
@@ -229,8 +226,7 @@ bool Game::handle(int who, const std::string& line, std::string& move, std::stri
     if (w.size() != 2 && !(w.size() == 4 && w[2] == "ponder"))
         fault(side + " engine printed a malformed bestmove line: " + line);
 
-    Replay replay(record.startFen, config.chess960);
-    replay.playAll(p.searched);
+    Replay replay(record.startFen, config.chess960, p.searched);
     if (MoveList(replay.pos).size() == 0) {
         if (move != "(none)")
             fault(side + " engine gave " + move + " where no move is legal");
