@@ -25,7 +25,7 @@ int winRate(Value v, int ply) {
     double m = std::min(ply, 240) / 64.0;
     double a = ((-8.24404295 * m + 64.23892342) * m - 95.73056462) * m + 153.86478679;
     double b = ((-3.37154371 * m + 28.44489198) * m - 56.67657741) * m + 72.05858751;
-    double x = std::clamp(double(int(v) * 100) / 208.0, -1000.0, 1000.0);
+    double x = std::clamp(double(int(v) * 100) / int(PawnValueEg), -1000.0, 1000.0);  // centipawns
     return int(0.5 + 1000 / (1 + std::exp((a - x) / b)));
 }
 
