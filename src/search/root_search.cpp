@@ -225,8 +225,8 @@ void Thread::iterativeDeepening() {
             if (rootDepth >= 4) {
                 const Value prev = rootMoves[multiPvIndex].previousScore;
                 delta = Value(17);
-                alpha = std::max(prev - 17, -InfiniteValue);
-                beta = std::min(prev + 17, InfiniteValue);
+                alpha = std::max(prev - delta, -InfiniteValue);
+                beta = std::min(prev + delta, InfiniteValue);
 
                 // More contempt when ahead, less when behind.
                 const int dct = ct + (113 - ct / 2) * prev / (std::abs(prev) + 147);
