@@ -59,9 +59,7 @@ struct PvLinesCase {
 TEST(PvLines, OneLinePerRootMoveWithDepthScoreAndBounds) {
     SearchOptions options = testOptions();
     options.multiPv = 3;
-    SearchLimits limits;
-    limits.depth = 1;
-    searchLines({"7k/5KQ1/8/8/8/8/8/8 b - - 0 1", {}}, limits, options);
+    searchLines({"7k/5KQ1/8/8/8/8/8/8 b - - 0 1", {}}, depthLimit(1), options);
 
     RootMoves rootMoves;
     for (Move m : {makeMove(SqE2, SqE4), makeMove(SqD2, SqD4), makeMove(SqG1, SqF3)})

@@ -12,12 +12,6 @@
 
 namespace {
 
-SearchLimits depthLimit(int depth) {
-    SearchLimits limits;
-    limits.depth = depth;
-    return limits;
-}
-
 std::vector<std::string> infoDepthLines(const std::vector<std::string>& lines) {
     std::vector<std::string> result;
     for (const std::string& line : linesStartingWith(lines, "info depth"))

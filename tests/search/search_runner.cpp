@@ -29,6 +29,12 @@ const auto* const Environment = ::testing::AddGlobalTestEnvironment(new SearchEn
 
 }  // namespace
 
+SearchLimits depthLimit(int depth) {
+    SearchLimits limits;
+    limits.depth = depth;
+    return limits;
+}
+
 SearchOptions testOptions() {
     SearchOptions options;
     options.useNnue = false;

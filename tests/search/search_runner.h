@@ -17,6 +17,9 @@ struct GameSetup {
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// Limits of a search to the given depth.
+SearchLimits depthLimit(int depth);
+
 // Options for the tests: the classical evaluation, so no network is needed.
 SearchOptions testOptions();
 

@@ -41,9 +41,7 @@ TEST_F(ThreadPoolTest, ThreadCountRecreatesThreadsAndClearsTheirState) {
 
     // The helpers are woken and go idle again with the main thread, search after search.
     for (int run = 0; run < 2; ++run) {
-        SearchLimits limits;
-        limits.depth = 8;
-        EXPECT_EQ(linesStartingWith(searchLines({StartFen, {}}, limits), "bestmove").size(), 1u);
+        EXPECT_EQ(linesStartingWith(searchLines({StartFen, {}}, depthLimit(8)), "bestmove").size(), 1u);
     }
 }
 
@@ -77,8 +75,7 @@ TEST_F(ThreadPoolTest, BestThreadVote) {
 TEST_F(ThreadPoolTest, SecondSearchWithoutNewPositionKeepsTheGameHistory) {
     // The start position occurs again after four knight moves.
     const GameSetup game{StartFen, {"g1f3", "g8f6", "f3g1", "f6g8"}};
-    SearchLimits limits;
-    limits.depth = 1;
+    SearchLimits limits = depthLimit(1);
     searchLines(game, limits);
     EXPECT_TRUE(Threads.main()->rootPosition.hasRepeated());
 
