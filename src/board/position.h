@@ -12,6 +12,8 @@
 #include "board/bitboard.h"
 #include "board/types.h"
 
+constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 // Mirrors the "Use NNUE" option. When set, making a move records the changed pieces for the
 // incremental network update.
 extern bool useNetwork;

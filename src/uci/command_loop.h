@@ -8,8 +8,6 @@
 #include "board/position.h"
 #include "search/search_limits.h"
 
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // Reads commands from standard input until "quit" or its end; with command-line arguments runs
 // them once as one command instead.
 void commandLoop(int argc, char* argv[]);

@@ -11,7 +11,6 @@
 #include "board/position.h"
 #include "leaf_count.h"
 
-inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 struct Game {
     PositionStateList states{1};

@@ -15,8 +15,6 @@ struct GameSetup {
     std::vector<std::string> moves;
 };
 
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // Limits of a search to the given depth.
 SearchLimits depthLimit(int depth);
 

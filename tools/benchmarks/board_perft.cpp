@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     buildAttackTables();
     initZobrist();
     int depth = argc > 1 ? std::atoi(argv[1]) : 6;
-    std::string fen = argc > 2 ? argv[2] : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    std::string fen = argc > 2 ? argv[2] : StartFen;
     bool chess960 = argc > 3 && std::string(argv[3]) == "960";
 
     PositionState st;

@@ -16,7 +16,6 @@
 
 namespace {
 
-const char* const StandardFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr std::size_t TranscriptLines = 80;
 
 std::vector<std::string> words(const std::string& line) {
@@ -286,7 +285,7 @@ void Game::chooseStart() {
         record.startFen = config.startFen;
         return;
     }
-    record.startFen = config.chess960 ? randomChess960Fen(config.seed) : StandardFen;
+    record.startFen = config.chess960 ? randomChess960Fen(config.seed) : StartFen;
     RandomGenerator rng(config.seed * 0x9E3779B97F4A7C15ULL + 7);
     // Draw the opening plies again when they end the game at once.
     for (int attempt = 0; attempt < 100; ++attempt) {
