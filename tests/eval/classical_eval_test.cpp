@@ -14,7 +14,7 @@ Score traced(EvalTestBoard& board, const char* fen, int term, Color c) {
 
 TEST(ClassicalValue, StartPositionIsTheTempoForEitherSide) {
     EvalTestBoard board;
-    for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    for (const char* fen : {StartFen,
                             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"})
         EXPECT_EQ(Eval::classicalValue(board.set(fen)), 28) << fen;
 }
@@ -28,7 +28,7 @@ TEST(ClassicalValue, SpaceCountsOnlyWithEnoughMaterial) {
     EXPECT_NE(traced(board, "rn1qk1n1/pppppppp/8/8/8/8/PPPPPPPP/RNBQK1N1 w - - 0 1", Eval::TraceSpace, White),
               ScoreZero);
     // The start position: 8 safe squares, weight 16 - 3: 8 x 13 x 13 / 16.
-    EXPECT_EQ(traced(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Eval::TraceSpace, Black),
+    EXPECT_EQ(traced(board, StartFen, Eval::TraceSpace, Black),
               makeScore(84, 0));
 }
 

@@ -16,7 +16,7 @@ TEST(Evaluate, ClassicalValueDampedByTheFiftyMoveCounter) {
         int value;
     };
     const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 28},
+        {StartFen, 28},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 50 40", 14},
         {"k7/8/1K6/8/8/8/8/1R6 w - - 0 1", 11466},
         {"k7/8/1K6/8/8/8/8/1R6 w - - 50 80", 5733},
@@ -120,7 +120,7 @@ TEST(TraceEvaluation, StartPositionMatchesTheGoldenText) {
     board.evalCaches().contempt = makeScore(50, 20);  // the trace always runs without contempt
     std::string expected = readFile(std::string(CORVATINE_SOURCE_DIR) + "/tests/eval/golden/startpos_eval.txt");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Eval::traceEvaluation(board.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")), expected);
+    EXPECT_EQ(Eval::traceEvaluation(board.set(StartFen)), expected);
     EXPECT_EQ(board.evalCaches().contempt, ScoreZero);
 }
 

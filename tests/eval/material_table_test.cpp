@@ -15,7 +15,7 @@ TEST(MaterialTable, Imbalance) {
     };
     const Case cases[] = {
         // Symmetric material cancels.
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ScoreZero},
+        {StartFen, ScoreZero},
         {"2b1kb2/8/8/8/8/8/8/2B1KB2 w - - 0 1", ScoreZero},
         // Pair 1419 + bishops 2 x (60 x knight), against knight -49 + 46 and bishop 10 + 75:
         // (1457, 1467) / 16.
@@ -47,7 +47,7 @@ TEST(MaterialTable, PhaseEvaluatorsAndFactors) {
     };
     const Case cases[] = {
         // 16604 non-pawn material is clamped to the full middlegame.
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 128, None, 64, 64},
+        {StartFen, 128, None, 64, 64},
         // Queen and rook each: (7628 - 3915) x 128 / 11343.
         {"3qk2r/pppppppp/8/8/8/8/PPPPPPPP/3QK2R w - - 0 1", 41, None, 64, 64},
         // A rook against a bare king needs no registry entry; pawns do not matter.

@@ -43,7 +43,7 @@ TEST(PieceSquareTable, Entries) {
 
 TEST(PieceSquareTable, PositionSumIsZeroAtTheStartAndFollowsMoves) {
     EvalTestBoard board;
-    Position& pos = board.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    Position& pos = board.set(StartFen);
     EXPECT_EQ(pos.psq(), ScoreZero);
     board.play(moveFromText(pos, "e2e4"));
     EXPECT_EQ(pos.psq(), makeScore(24, -27));

@@ -68,7 +68,7 @@ struct TreeCase {
 };
 
 const TreeCase Trees[] = {
-    {"start position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, 3},
+    {"start position", StartFen, false, 3},
     {"castling both ways, en passant, promotions",
      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false, 3},
     {"promotions with capture", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", false, 3},
@@ -97,7 +97,7 @@ TEST(Accumulator, IncrementalUpdatesEqualRefreshOverRandomGames) {
         PositionStateList states(1);
         Position pos;
         pos.setFromFen(game % 2 ? "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
-                                : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                                : StartFen,
                        false, &states.back(), nullptr);
         for (int ply = 0; ply < 300; ++ply) {
             MoveList moves(pos);
@@ -125,7 +125,7 @@ TEST(Accumulator, UpdatesStartFromTheRightState) {
         const char* whiteStates; // per ply: C computed, N not computed, R needs refresh
         const char* blackStates;
     };
-    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const char* start = StartFen;
     const Case cases[] = {
         {"two steps leave the middle state alone", start, "e2e4 e7e5 g1f3", "03", "CCNC", "CCNC"},
         {"a capture costs three", start, "e2e4 d7d5 e4d5", "03", "CCNC", "CCNC"},

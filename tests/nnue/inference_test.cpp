@@ -95,7 +95,7 @@ TEST(Inference, WholeNetworkMatchesTheScalarFormOnRandomPositions) {
     for (int game = 0; game < 20; ++game) {
         PositionStateList states(1);
         Position pos;
-        pos.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, &states.back(), nullptr);
+        pos.setFromFen(StartFen, false, &states.back(), nullptr);
         for (int ply = 0; ply < 120; ++ply) {
             MoveList moves(pos);
             if (moves.size() == 0)
@@ -159,7 +159,7 @@ TEST(Inference, DefaultNetworkSeesMaterialAndPlacement) {
         int low, high;
     };
     const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", -20, 20},
+        {StartFen, -20, 20},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -20, 20},
         {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2000, 4100},   // a queen up
         {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -4100, -2000}, // a queen down

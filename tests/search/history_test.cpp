@@ -127,7 +127,7 @@ TEST_F(HistoryTest, ClearingZeroesEverythingButTheNullMoveCells) {
 }
 
 TEST_F(HistoryTest, PairHistoriesReachOneTwoFourAndSixPliesBack) {
-    setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    setUp(StartFen,
           {"g1f3", "g8f6", "b1c3", "b8c6", "e2e4", "e7e5", "d2d4"});
     // Black to move; frame - 4 made no real move.
     (frame - 4)->currentMove = NullMove;

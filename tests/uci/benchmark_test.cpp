@@ -10,7 +10,7 @@
 namespace {
 
 std::vector<std::string> benchList(const std::string& words, const std::string& fen =
-                                   "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") {
+                                   StartFen) {
     PositionStateList states(1);
     PositionOwner owner;
     Position pos;

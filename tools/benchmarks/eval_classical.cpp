@@ -16,7 +16,7 @@
 namespace {
 
 const char* const SetPieces[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    StartFen,
     "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
     "r2q1rk1/1b2bppp/p2ppn2/1p6/3BP3/1BN5/PPP2PPP/R2Q1RK1 w - - 0 12",
     "2rr2k1/pp3ppp/2n1bn2/4p3/4P3/1NN1BP2/PPP3PP/2KR3R b - - 4 16",
