@@ -19,7 +19,7 @@ public:
     std::streambuf* own;
 
 protected:
-    int sync() override { return log->pubsync(), own->pubsync(); }
+    int sync() override;
     int overflow(int c) override {
         return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::not_eof(c)
                                                                : copy(own->sputc(traits_type::to_char_type(c)));
@@ -47,6 +47,16 @@ struct DebugLog {
 DebugLog& debugLog() {
     static DebugLog* log = new DebugLog;
     return *log;
+}
+
+// Reading standard input flushes standard output (the streams are tied), so the command loop
+// syncs the log while a search thread writes to it: both go under the log's lock.
+int Tie::sync() {
+    {
+        std::lock_guard<std::mutex> lock(debugLog().mutex);
+        log->pubsync();
+    }
+    return own->pubsync();
 }
 
 int Tie::copy(int c) {
