@@ -26,12 +26,11 @@ public:
     struct Reply {
         std::vector<std::string> lines;
         bool found = false;
-        TimePoint elapsed = 0;  // from the call to the matching line
+        TimePoint elapsed = 0;  // from `start` (the call, or the command sent) to the matching line
         const std::string& last() const { return lines.back(); }
     };
-    Reply until(const std::string& prefix, TimePoint timeoutMs = 60000) {
+    Reply until(const std::string& prefix, TimePoint timeoutMs = 60000, TimePoint start = now()) {
         Reply r;
-        const TimePoint start = now();
         std::string line;
         while (engine->readLine(line, start + timeoutMs) == EngineProcess::Read::Line) {
             r.lines.push_back(line);
@@ -44,10 +43,12 @@ public:
         return r;
     }
 
-    // Sends the command and waits for its bestmove.
+    // Sends the command and waits for its bestmove. The clock starts before the command is
+    // written: the engine may start its own while this process is still descheduled.
     Reply search(const std::string& go, TimePoint timeoutMs = 60000) {
+        const TimePoint start = now();
         send(go);
-        return until("bestmove", timeoutMs);
+        return until("bestmove", timeoutMs, start);
     }
 
     // Ends the engine and tells its exit: empty for status 0.
