@@ -231,11 +231,10 @@ TEST(EndToEnd, CompilerDescribesTheBuild) {
     ASSERT_EQ(run.lines.size(), 1u + 5) << run.replies();
     EXPECT_EQ(run.lines[1], "");
     EXPECT_TRUE(std::regex_match(run.lines[2], std::regex("Compiled by \\S+ \\d+\\.\\d+\\.\\d+ on Linux"))) << run.lines[2];
-#if defined(CORVATINE_NATIVE_BUILD)
-    EXPECT_EQ(run.lines[3].rfind("Compilation settings include:  64bit", 0), 0u) << run.lines[3];
-#else
-    EXPECT_EQ(run.lines[3], "Compilation settings include:  64bit SSE2");
-#endif
+    if (std::string(CORVATINE_TARGET) == "x86-64")
+        EXPECT_EQ(run.lines[3], "Compilation settings include:  64bit SSE2");
+    else
+        EXPECT_EQ(run.lines[3].rfind("Compilation settings include:  64bit", 0), 0u) << run.lines[3];
     EXPECT_EQ(run.lines[4], std::string("__VERSION__ macro expands to: ") + __VERSION__);
     EXPECT_EQ(run.lines[5], "");
 }
