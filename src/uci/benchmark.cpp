@@ -1,16 +1,10 @@
+// The `bench` command's list of commands and its closing figures.
 #include "uci/benchmark.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-
-#include "platform/clock.h"
-#include "search/thread.h"
-#include "uci/command_loop.h"
-#include "uci/engine_options.h"
 
 const char* const BenchPositions[50] = {
     "setoption name UCI_Chess960 value false",
@@ -117,38 +111,13 @@ std::vector<std::string> buildBenchList(const Position& current, std::istream& w
     return list;
 }
 
-void runBenchmark(Position& pos, std::istream& words, PositionStateListPtr& states) {
-    const std::vector<std::string> list = buildBenchList(pos, words);
-    const auto isSearch = [](const std::string& line) { return line.rfind("go ", 0) == 0 || line.rfind("eval", 0) == 0; };
-    const std::size_t total = std::size_t(std::count_if(list.begin(), list.end(), isSearch));
+bool isBenchSearchLine(const std::string& line) { return line.rfind("go ", 0) == 0 || line.rfind("eval", 0) == 0; }
 
-    TimePoint start = now();
-    std::uint64_t nodes = 0;
-    std::size_t positionNumber = 1;
-    for (const std::string& line : list) {
-        std::istringstream is(line);
-        std::string command;
-        is >> command;
-        if (command == "go" || command == "eval") {
-            std::cerr << "\nPosition: " << positionNumber++ << "/" << total << " (" << pos.toFen() << ")" << std::endl;
-            if (command == "go") {
-                goCommand(pos, is, states);
-                Threads.waitForSearchFinished();
-                nodes += Threads.totalNodes();
-            } else
-                evalCommand(pos);
-        } else if (command == "setoption")
-            setoptionCommand(is);
-        else if (command == "position")
-            positionCommand(pos, is, states);
-        else if (command == "ucinewgame") {
-            Threads.clearSearch(Options["SyzygyPath"].text());
-            start = now();  // clearing the table is not part of the measurement
-        }
-    }
-
-    const TimePoint elapsed = now() - start + 1;  // never zero: it divides below
-    std::cerr << "\n==========================="
-              << "\nTotal time (ms) : " << elapsed << "\nNodes searched  : " << nodes
-              << "\nNodes/second    : " << nodes * 1000 / std::uint64_t(elapsed) << std::endl;
+std::string benchSummary(TimePoint elapsed, std::uint64_t nodes) {
+    elapsed += 1;  // never zero: it divides below
+    std::ostringstream text;
+    text << "\n==========================="
+         << "\nTotal time (ms) : " << elapsed << "\nNodes searched  : " << nodes
+         << "\nNodes/second    : " << nodes * 1000 / std::uint64_t(elapsed);
+    return text.str();
 }

@@ -2,11 +2,13 @@
 // search and whose speed is the engine's speed figure.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "board/position.h"
+#include "platform/clock.h"
 
 // Built-in entries: FENs (optionally followed by moves) and `setoption` lines run as given.
 extern const char* const BenchPositions[50];
@@ -15,6 +17,8 @@ extern const char* const BenchPositions[50];
 // value, position source ("default", "current" or a file name), limit type and evaluation type.
 std::vector<std::string> buildBenchList(const Position& current, std::istream& words);
 
-// Runs the list through the command loop's handlers on its position and state list; progress
-// and totals go to standard error.
-void runBenchmark(Position& pos, std::istream& words, PositionStateListPtr& states);
+// True for the list's lines that run a search or an evaluation: the ones the progress counts.
+bool isBenchSearchLine(const std::string& line);
+
+// The closing lines of a run that took `elapsed` milliseconds and searched `nodes` nodes.
+std::string benchSummary(TimePoint elapsed, std::uint64_t nodes);

@@ -1,5 +1,9 @@
+// The command loop: reads commands, hands their words to the subsystems and writes the
+// answers to the loop's output sink.
 #include "uci/command_loop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -44,7 +48,7 @@ PositionOwner* positionOwner() {
     return caches.get();
 }
 
-void setoptionCommand(std::istream& words) {
+void setoptionCommand(std::istream& words, std::ostream& out) {
     std::string word, name;
     words >> word;  // "name"
     while (words >> word && word != "value")
@@ -54,10 +58,10 @@ void setoptionCommand(std::istream& words) {
     if (Options.contains(name))
         Options[name].assign(value);
     else
-        std::cout << SyncOutput::Lock << "No such option: " << name << std::endl << SyncOutput::Unlock;
+        out << SyncOutput::Lock << "No such option: " << name << std::endl << SyncOutput::Unlock;
 }
 
-void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states) {
+void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
     std::string word, fen;
     words >> word;
     if (word == "startpos") {
@@ -71,7 +75,7 @@ void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& s
 
     bool chess960 = chess960Option();
     if (std::string reason = fenError(fen, chess960); !reason.empty()) {
-        std::cout << SyncOutput::Lock << "info string Invalid FEN: " << reason << std::endl << SyncOutput::Unlock;
+        out << SyncOutput::Lock << "info string Invalid FEN: " << reason << std::endl << SyncOutput::Unlock;
         return;
     }
 
@@ -132,16 +136,36 @@ void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states)
     Threads.startSearch(pos, states, limits, searchOptions(Options), ponderMode);
 }
 
-void evalCommand(const Position& pos) {
+void evalCommand(const Position& pos, std::ostream& out) {
     PositionStateList states(1);
     Position p;
     p.setFromFen(pos.toFen(), chess960Option(), &states.back(), positionOwner());
 
     Eval::NNUE::verifyNetwork(Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
-    std::cout << SyncOutput::Lock << "\n" << Eval::traceEvaluation(p) << std::endl << SyncOutput::Unlock;
+    out << SyncOutput::Lock << "\n" << Eval::traceEvaluation(p) << std::endl << SyncOutput::Unlock;
 }
 
-bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states) {
+void benchCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
+    const std::vector<std::string> list = buildBenchList(pos, words);
+    const std::size_t total = std::size_t(std::count_if(list.begin(), list.end(), isBenchSearchLine));
+
+    TimePoint start = now();
+    std::uint64_t nodes = 0;
+    std::size_t positionNumber = 1;
+    for (const std::string& line : list) {
+        if (isBenchSearchLine(line))
+            std::cerr << "\nPosition: " << positionNumber++ << "/" << total << " (" << pos.toFen() << ")" << std::endl;
+        executeCommand(line, pos, states, out);
+        if (line.rfind("go ", 0) == 0) {
+            Threads.waitForSearchFinished();
+            nodes += Threads.totalNodes();
+        } else if (line == "ucinewgame")
+            start = now();  // clearing the table is not part of the measurement
+    }
+    std::cerr << benchSummary(now() - start, nodes) << std::endl;
+}
+
+bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out) {
     std::istringstream words(line);
     std::string command;
     words >> command;
@@ -155,34 +179,34 @@ bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr
     else if (command == "ucinewgame")
         Threads.clearSearch(Options["SyzygyPath"].text());
     else if (command == "uci")
-        std::cout << SyncOutput::Lock << "id name " << engineIdentity(true) << "\n"
+        out << SyncOutput::Lock << "id name " << engineIdentity(true) << "\n"
                   << Options << "\nuciok" << std::endl << SyncOutput::Unlock;
     else if (command == "setoption")
-        setoptionCommand(words);
+        setoptionCommand(words, out);
     else if (command == "go")
         goCommand(pos, words, states);
     else if (command == "position")
-        positionCommand(pos, words, states);
+        positionCommand(pos, words, states, out);
     else if (command == "isready")
-        std::cout << SyncOutput::Lock << "readyok" << std::endl << SyncOutput::Unlock;
+        out << SyncOutput::Lock << "readyok" << std::endl << SyncOutput::Unlock;
     else if (command == "flip")
         pos.mirrorColours();
     else if (command == "bench")
-        runBenchmark(pos, words, states);
+        benchCommand(pos, words, states, out);
     else if (command == "d") {
-        std::cout << SyncOutput::Lock;
-        printPosition(std::cout, pos) << Tablebases::tablebaseLines(pos) << std::endl;
-        std::cout << SyncOutput::Unlock;
+        out << SyncOutput::Lock;
+        printPosition(out, pos) << Tablebases::tablebaseLines(pos) << std::endl;
+        out << SyncOutput::Unlock;
     } else if (command == "eval")
-        evalCommand(pos);
+        evalCommand(pos, out);
     else if (command == "compiler")
-        std::cout << SyncOutput::Lock << buildDescription() << std::endl << SyncOutput::Unlock;
+        out << SyncOutput::Lock << buildDescription() << std::endl << SyncOutput::Unlock;
     else
-        std::cout << SyncOutput::Lock << "Unknown command: " << line << std::endl << SyncOutput::Unlock;
+        out << SyncOutput::Lock << "Unknown command: " << line << std::endl << SyncOutput::Unlock;
     return true;
 }
 
-void commandLoop(int argc, char* argv[]) {
+void commandLoop(int argc, char* argv[], std::istream& in, std::ostream& out) {
     Position pos;
     PositionStateListPtr states = std::make_unique<PositionStateList>(1);
     pos.setFromFen(StartFen, false, &states->back(), positionOwner());
@@ -191,13 +215,13 @@ void commandLoop(int argc, char* argv[]) {
         std::string line;
         for (int i = 1; i < argc; ++i)
             line += std::string(argv[i]) + " ";
-        executeCommand(line, pos, states);
+        executeCommand(line, pos, states, out);
         return;
     }
 
     std::string line;
     do {
-        if (!std::getline(std::cin, line))
+        if (!std::getline(in, line))
             line = "quit";
-    } while (executeCommand(line, pos, states));
+    } while (executeCommand(line, pos, states, out));
 }

@@ -1,29 +1,34 @@
 // The command loop: reads UCI and console commands and turns their words into calls on the
-// subsystems. The handlers are public so that the benchmark can run its list through them.
+// subsystems. Every handler writes its answers to the output sink it is given (standard output
+// in the engine, a string stream in the tests); the search threads' lines go to standard output.
 #pragma once
 
 #include <iosfwd>
+#include <iostream>
 #include <string>
 
 #include "board/position.h"
 #include "search/search_limits.h"
 
-// Reads commands from standard input until "quit" or its end; with command-line arguments runs
-// them once as one command instead.
-void commandLoop(int argc, char* argv[]);
+// Reads commands from `in` until "quit" or its end; with command-line arguments runs them once
+// as one command instead.
+void commandLoop(int argc, char* argv[], std::istream& in = std::cin, std::ostream& out = std::cout);
 
 // Runs one command line on the loop's position and state list; false when it was "quit".
-bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states);
+bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out);
 
 // The owner of every position the command loop sets up. Its caches serve `eval`; they are
 // apart from the search threads' so that `eval` during a search shares nothing with it.
 PositionOwner* positionOwner();
 
-void setoptionCommand(std::istream& words);
+void setoptionCommand(std::istream& words, std::ostream& out);
 // A FEN that cannot be set up is reported and leaves the position and list untouched.
-void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states);
+void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out);
 void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states);
-void evalCommand(const Position& pos);
+void evalCommand(const Position& pos, std::ostream& out);
+// Runs the benchmark list built from the words after "bench" through the loop, one search
+// after the other; progress and totals go to standard error.
+void benchCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out);
 
 // The words after "go"; an unknown word is skipped, a number that cannot be read ends the
 // reading. `ponderMode` tells whether "ponder" was among them.

@@ -135,6 +135,20 @@ TEST(BuildBenchList, FileEntriesSkipBlankLinesAndPassSetoptionThrough) {
     std::remove(path.c_str());
 }
 
+TEST(BenchSummary, CountsAtLeastOneMillisecond) {
+    const struct {
+        TimePoint elapsed;
+        std::uint64_t nodes;
+        const char* time;
+        const char* nps;
+    } cases[] = {{0, 0, "1", "0"}, {0, 7, "1", "7000"}, {1999, 5000000, "2000", "2500000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(benchSummary(c.elapsed, c.nodes), std::string("\n===========================\nTotal time (ms) : ") + c.time +
+                                                        "\nNodes searched  : " + std::to_string(c.nodes) +
+                                                        "\nNodes/second    : " + c.nps)
+            << c.elapsed;
+}
+
 TEST(BuildBenchListDeathTest, UnreadableFileEndsTheProgram) {
     EXPECT_EXIT(benchList("16 1 3 /nonexistent/corvatine/positions.txt"), ::testing::ExitedWithCode(1),
                 "Unable to open file /nonexistent/corvatine/positions.txt");

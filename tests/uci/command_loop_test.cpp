@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -17,27 +16,15 @@ class EngineOptionsEnvironment : public ::testing::Environment {
 };
 const auto* const optionsEnvironment = ::testing::AddGlobalTestEnvironment(new EngineOptionsEnvironment);
 
-// Collects what a handler writes to standard output.
-class CapturedOutput {
-public:
-    CapturedOutput() : saved(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CapturedOutput() { std::cout.rdbuf(saved); }
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* saved;
-};
-
 // The loop's position and list, as the loop starts them.
 struct LoopState {
     LoopState() { pos.setFromFen(StartFen, false, &states->back(), positionOwner()); }
 
     std::string run(const std::string& words) {
-        CapturedOutput out;
+        std::ostringstream out;
         std::istringstream is(words);
-        positionCommand(pos, is, states);
-        return out.text();
+        positionCommand(pos, is, states, out);
+        return out.str();
     }
 
     PositionStateListPtr states = std::make_unique<PositionStateList>(1);
@@ -49,6 +36,38 @@ struct Chess960Mode {
     explicit Chess960Mode(bool on) { Options["UCI_Chess960"].assign(on ? "true" : "false"); }
     ~Chess960Mode() { Options["UCI_Chess960"].assign("false"); }
 };
+
+// The loop's answers reach the sink it is given, in order, and nothing after "quit" is run.
+TEST(CommandLoop, AnswersGoToItsSinkUntilQuit) {
+    std::istringstream in("isready\nbogus words\nsetoption name NoSuch value 1\nposition fen 8/8/8/8/8/8/8/8 w - - 0 1\n"
+                          "quit\nisready\n");
+    std::ostringstream out;
+    char program[] = "corvatine";
+    char* argv[] = {program, nullptr};
+    commandLoop(1, argv, in, out);
+
+    std::istringstream lines(out.str());
+    std::vector<std::string> answers;
+    for (std::string line; std::getline(lines, line);)
+        answers.push_back(line);
+    ASSERT_EQ(answers.size(), 4u) << out.str();
+    EXPECT_EQ(answers[0], "readyok");
+    EXPECT_EQ(answers[1], "Unknown command: bogus words");
+    EXPECT_EQ(answers[2], "No such option: NoSuch");
+    EXPECT_EQ(answers[3].rfind("info string Invalid FEN: ", 0), 0u) << answers[3];
+}
+
+TEST(ExecuteCommand, OnlyQuitEndsTheLoop) {
+    LoopState loop;
+    const struct {
+        const char* line;
+        bool goesOn;
+    } cases[] = {{"", true}, {"stop", true}, {"isready", true}, {"Quit", true}, {"quit", false}, {"quit now", false}};
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        EXPECT_EQ(executeCommand(c.line, loop.pos, loop.states, out), c.goesOn) << c.line;
+    }
+}
 
 TEST(PositionCommand, SetsUpAndPlaysUntilTheFirstNonMove) {
     const struct {
@@ -236,10 +255,10 @@ TEST(SetoptionCommand, JoinsNameAndValueWords) {
             Options[name] = saved[name];
             Options[name].changeAction = nullptr;  // table resizing is the search's business
         }
-        CapturedOutput out;
+        std::ostringstream out;
         std::istringstream words(c.words);
-        setoptionCommand(words);
-        EXPECT_EQ(out.text(), c.output) << c.words;
+        setoptionCommand(words, out);
+        EXPECT_EQ(out.str(), c.output) << c.words;
         EXPECT_EQ(Options[c.option].text(), c.value) << c.words;
     }
     for (const char* name : touched)
