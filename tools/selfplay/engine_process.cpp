@@ -122,7 +122,7 @@ std::string EngineProcess::finish(TimePoint deadline) {
     reaped = true;
     close(fromEngine);
     if (killed)
-        return "did not exit in time";
+        return NoExitInTime;
     if (WIFSIGNALED(status))
         return std::string("killed by signal ") + strsignal(WTERMSIG(status));
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)

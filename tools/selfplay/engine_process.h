@@ -44,8 +44,9 @@ public:
     bool outputClosed() const { return closed; }
 
     // Closes the engine's input and waits for it to end (killing it at the deadline); empty text
-    // for exit status 0, else what happened.
+    // for exit status 0, else what happened: NoExitInTime, a signal or an exit status.
     std::string finish(TimePoint deadline);
+    static constexpr const char* NoExitInTime = "did not exit in time";
 
 private:
     pid_t pid = -1;

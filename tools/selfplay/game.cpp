@@ -26,8 +26,6 @@ std::vector<std::string> words(const std::string& line) {
     return result;
 }
 
-std::string sideName(int who) { return who == White ? "white" : "black"; }
-
 std::string joined(const std::vector<std::string>& moves) {
     std::string s;
     for (const std::string& m : moves)
@@ -74,10 +72,16 @@ private:
         std::vector<std::string> searched;  // moves from the start to the position it searches
         std::string expectedPonder;
         bool released = false;  // "stop" or "ponderhit" sent for the ponder search
+        std::string score;       // the current search's last reported score, as logged
+        bool scoreExact = false;
     };
     enum class Wait { Bestmove, Timeout, Crashed };
 
-    void fault(const std::string& what) { record.faults.push_back(what); }
+    // "white", or "white (name)" when the engine has a name.
+    std::string sideName(int who) const;
+    void fault(int who, FaultKind kind, const std::string& what) {
+        record.faults.push_back({Color(who), kind, sideName(who) + " engine " + what});
+    }
     void log(int who, char direction, const std::string& line);
     bool send(int who, const std::string& line);
     bool handshake(int who);
@@ -87,6 +91,7 @@ private:
     bool handle(int who, const std::string& line, std::string& move, std::string& ponder);
     void checkInfo(int who, const std::vector<std::string>& w);
     std::string goTail() const;
+    void startSearch(int who, const std::vector<std::string>& searched, const std::string& go);
     std::string positionCommand(const std::vector<std::string>& moves) const;
     void stopPondering(int who);
     void chooseStart();
@@ -98,6 +103,11 @@ private:
     TimePoint clock[ColorCount] = {0, 0};
     std::deque<std::string> transcript;
 };
+
+std::string Game::sideName(int who) const {
+    const std::string& name = config.engines[who].name;
+    return std::string(who == White ? "white" : "black") + (name.empty() ? "" : " (" + name + ")");
+}
 
 void Game::log(int who, char direction, const std::string& line) {
     std::string entry = sideName(who) + " " + direction + " " + line;
@@ -115,7 +125,7 @@ bool Game::send(int who, const std::string& line) {
     log(who, '<', line);
     if (players[who].process->send(line))
         return true;
-    fault(sideName(who) + " engine no longer reads its input");
+    fault(who, FaultKind::Crash, "no longer reads its input");
     return false;
 }
 
@@ -124,8 +134,9 @@ bool Game::waitFor(int who, const std::string& answer, TimePoint deadline) {
     while (true) {
         EngineProcess::Read r = players[who].process->readLine(line, deadline);
         if (r != EngineProcess::Read::Line) {
-            fault(sideName(who) + " engine gave no \"" + answer + "\" (" +
-                  (r == EngineProcess::Read::Closed ? "output closed" : "timeout") + ")");
+            const bool closed = r == EngineProcess::Read::Closed;
+            fault(who, closed ? FaultKind::Crash : FaultKind::Hang,
+                  "gave no \"" + answer + "\" (" + (closed ? "output closed" : "timeout") + ")");
             return false;
         }
         log(who, '>', line);
@@ -141,7 +152,7 @@ bool Game::handshake(int who) {
     send(who, "setoption name Hash value " + std::to_string(config.hashMebibytes));
     send(who, std::string("setoption name Ponder value ") + (config.ponder ? "true" : "false"));
     send(who, std::string("setoption name UCI_Chess960 value ") + (config.chess960 ? "true" : "false"));
-    for (const auto& [name, value] : config.options)
+    for (const auto& [name, value] : config.engines[who].options)
         send(who, "setoption name " + name + " value " + value);
     if (!send(who, "isready") || !waitFor(who, "readyok", now() + 60000))
         return false;
@@ -163,12 +174,20 @@ std::string Game::positionCommand(const std::vector<std::string>& ms) const {
     return s;
 }
 
+void Game::startSearch(int who, const std::vector<std::string>& searched, const std::string& go) {
+    Player& p = players[who];
+    p.searched = searched;
+    p.score.clear();
+    p.scoreExact = false;
+    send(who, positionCommand(searched));
+    send(who, go + goTail());
+}
+
 void Game::checkInfo(int who, const std::vector<std::string>& w) {
-    const std::string side = sideName(who);
     if (w.size() > 1 && w[1] == "string")
         return;
     if (players[who].state == State::Idle) {
-        fault(side + " engine printed info while idle");
+        fault(who, FaultKind::Protocol, "printed info while idle");
         return;
     }
     for (std::size_t i = 1; i < w.size(); ++i) {
@@ -183,14 +202,22 @@ void Game::checkInfo(int who, const std::vector<std::string>& w) {
                 }
                 ok = used == w[i + 2].size();
             }
-            if (!ok)
-                fault(side + " engine printed a malformed score");
+            if (!ok) {
+                fault(who, FaultKind::Protocol, "printed a malformed score");
+                continue;
+            }
+            // A bound replaces only another bound: the log wants what the search settled on.
+            const bool exact = !(i + 3 < w.size() && (w[i + 3] == "lowerbound" || w[i + 3] == "upperbound"));
+            if (exact || !players[who].scoreExact) {
+                players[who].score = (w[i + 1] == "mate" ? "m" : "") + w[i + 2];
+                players[who].scoreExact = exact;
+            }
         } else if (w[i] == "currmove" || w[i] == "pv") {
             Replay replay(record.startFen, config.chess960, players[who].searched);
             std::size_t last = w[i] == "pv" ? w.size() : std::min(w.size(), i + 2);
             for (std::size_t j = i + 1; j < last; ++j)
                 if (std::string why = replay.play(w[j]); !why.empty()) {
-                    fault(side + " engine " + w[i] + ": " + why);
+                    fault(who, FaultKind::Protocol, w[i] + ": " + why);
                     break;
                 }
             if (w[i] == "pv")
@@ -201,11 +228,10 @@ void Game::checkInfo(int who, const std::vector<std::string>& w) {
 
 bool Game::handle(int who, const std::string& line, std::string& move, std::string& ponder) {
     log(who, '>', line);
-    const std::string side = sideName(who);
     Player& p = players[who];
     std::vector<std::string> w = words(line);
     if (w.empty()) {
-        fault(side + " engine printed an empty line");
+        fault(who, FaultKind::Protocol, "printed an empty line");
         return false;
     }
     if (w[0] == "info") {
@@ -213,27 +239,27 @@ bool Game::handle(int who, const std::string& line, std::string& move, std::stri
         return false;
     }
     if (w[0] != "bestmove") {
-        fault(side + " engine printed unexpected output: " + line);
+        fault(who, FaultKind::Protocol, "printed unexpected output: " + line);
         return false;
     }
     if (p.state == State::Idle)
-        fault(side + " engine printed bestmove without a search");
+        fault(who, FaultKind::Protocol, "printed bestmove without a search");
     else if (p.state == State::Pondering && !p.released)
-        fault(side + " engine printed bestmove while pondering, before stop or ponderhit");
+        fault(who, FaultKind::Protocol, "printed bestmove while pondering, before stop or ponderhit");
     move = w.size() > 1 ? w[1] : "";
     ponder = w.size() > 3 && w[2] == "ponder" ? w[3] : "";
     if (w.size() != 2 && !(w.size() == 4 && w[2] == "ponder"))
-        fault(side + " engine printed a malformed bestmove line: " + line);
+        fault(who, FaultKind::Protocol, "printed a malformed bestmove line: " + line);
 
     Replay replay(record.startFen, config.chess960, p.searched);
     if (MoveList(replay.pos).size() == 0) {
         if (move != "(none)")
-            fault(side + " engine gave " + move + " where no move is legal");
+            fault(who, FaultKind::IllegalMove, "gave " + move + " where no move is legal");
     } else if (std::string why = replay.play(move); !why.empty())
-        fault(side + " engine bestmove: " + why);
+        fault(who, FaultKind::IllegalMove, "bestmove: " + why);
     else if (!ponder.empty())
         if (std::string why = replay.play(ponder); !why.empty())
-            fault(side + " engine ponder move: " + why);
+            fault(who, FaultKind::Protocol, "ponder move: " + why);
     p.state = State::Idle;
     return true;
 }
@@ -253,7 +279,7 @@ Game::Wait Game::waitBestmove(int who, TimePoint deadline, std::string& move, st
             }
         }
         if (players[who].process->outputClosed()) {
-            fault(sideName(who) + " engine closed its output (crash?)");
+            fault(who, FaultKind::Crash, "closed its output (crash?)");
             return Wait::Crashed;
         }
         TimePoint left = deadline - now();
@@ -277,7 +303,7 @@ void Game::stopPondering(int who) {
     p.released = true;
     std::string move, ponder;
     if (send(who, "stop") && waitBestmove(who, now() + config.hangTimeout, move, ponder) == Wait::Timeout)
-        fault(sideName(who) + " engine hangs: no bestmove after stop");
+        fault(who, FaultKind::Hang, "hangs: no bestmove after stop");
 }
 
 void Game::chooseStart() {
@@ -309,7 +335,7 @@ void Game::chooseStart() {
 GameRecord Game::run() {
     chooseStart();
     for (int who : {White, Black}) {
-        players[who].process = std::make_unique<EngineProcess>(config.enginePath);
+        players[who].process = std::make_unique<EngineProcess>(config.engines[who].path);
         if (!handshake(who)) {
             record.transcript.assign(transcript.begin(), transcript.end());
             return record;
@@ -323,6 +349,7 @@ GameRecord Game::run() {
         game.play(m);
         keys.push_back(game.pos.key());
     }
+    record.openingFen = game.pos.toFen();
 
     while (record.faults.empty()) {
         record.peakHalfmoveClock = std::max(record.peakHalfmoveClock, game.pos.halfmoveClock());
@@ -331,17 +358,14 @@ GameRecord Game::run() {
             break;
         const Color us = game.pos.sideToMove();
         Player& p = players[us];
-        const std::string side = sideName(us);
 
         if (p.state == State::Pondering && p.expectedPonder == moves.back()) {
             p.released = true;
             send(us, "ponderhit");
         } else {
             stopPondering(us);
-            p.searched = moves;
             p.state = State::Thinking;
-            send(us, positionCommand(moves));
-            send(us, "go" + goTail());
+            startSearch(us, moves, "go");
         }
         const TimePoint start = now();
         const TimePoint limit = config.baseTime ? std::max<TimePoint>(clock[us], 0) + config.tolerance
@@ -353,14 +377,14 @@ GameRecord Game::run() {
             break;
         if (result == Wait::Timeout) {
             if (config.baseTime)
-                fault(side + " engine lost on time: no move after " + std::to_string(used) + " ms with " +
+                fault(us, FaultKind::TimeLoss, "lost on time: no move after " + std::to_string(used) + " ms with " +
                       std::to_string(clock[us]) + " ms left");
             else
-                fault(side + " engine hangs: no bestmove after " + std::to_string(used) + " ms");
+                fault(us, FaultKind::Hang, "hangs: no bestmove after " + std::to_string(used) + " ms");
             p.released = true;
             if (send(us, "stop") &&
                 waitBestmove(us, now() + config.hangTimeout, move, ponder) == Wait::Timeout)
-                fault(side + " engine hangs: no bestmove after stop");
+                fault(us, FaultKind::Hang, "hangs: no bestmove after stop");
             break;
         }
         if (!record.faults.empty())
@@ -373,16 +397,16 @@ GameRecord Game::run() {
 
         game.play(move);
         moves.push_back(move);
+        record.played.push_back({move, p.score.empty() ? "?" : p.score});
         keys.push_back(game.pos.key());
 
         if (config.ponder && !ponder.empty() && adjudicate(game.pos, keys).outcome == GameOutcome::Ongoing) {
-            p.searched = moves;
-            p.searched.push_back(ponder);
+            std::vector<std::string> searched = moves;
+            searched.push_back(ponder);
             p.expectedPonder = ponder;
             p.released = false;
             p.state = State::Pondering;
-            send(us, positionCommand(p.searched));
-            send(us, "go ponder" + goTail());
+            startSearch(us, searched, "go ponder");
         }
     }
 
@@ -390,7 +414,7 @@ GameRecord Game::run() {
         stopPondering(who);
         send(who, "quit");
         if (std::string how = players[who].process->finish(now() + 10000); !how.empty())
-            fault(sideName(who) + " engine: " + how);
+            fault(who, how == EngineProcess::NoExitInTime ? FaultKind::Hang : FaultKind::Crash, "ended badly: " + how);
     }
     record.plies = int(moves.size());
     record.moves = joined(moves);

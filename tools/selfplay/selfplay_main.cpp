@@ -6,6 +6,7 @@
 //            [--tc BASE+INC] [--nodes N] [--hash MB] [--concurrency N] [--seed S]
 //            [--random-plies N] [--tolerance MS] [--hang-timeout MS] [--verbose]
 //            [--fen FEN] [--option NAME=VALUE]... [--show-moves] [--expect 1-0|0-1|1/2-1/2]
+//            [--log FILE]
 //
 // --fen starts every game from that position (no random plies); --option is sent to both
 // engines as a setoption before each game; --show-moves prints each game's moves; --expect
@@ -13,21 +14,47 @@
 //
 // A mode joins words with '+': "clock" (the --tc clock) or "nodes" (fixed nodes per move),
 // "960" (random Chess960 arrays), "ponder", "tN" (N threads per engine).
+//
+// --log FILE appends a line per game that ended on the board (a game stopped by a fault has
+// none): <FEN after the random plies>;<1, 0 or 0.5 for white>;<move> <score> <move> <score> ...
+// with each move's score as the mover reported it last (exact scores before bounds):
+// centipawns, m<n> / m-<n> for mates, ? when the engine printed none.
+//
+// Match mode measures the strength difference of two engine setups:
+//
+//   selfplay --match [--engine2 PATH] [--option1 NAME=VALUE]... [--option2 NAME=VALUE]...
+//            [--name1 LABEL] [--name2 LABEL] [--openings FILE] [--progress N] ...
+//
+// The first engine is --engine with --option and --option1, the second --engine2 (default:
+// --engine) with --option and --option2; --hash and the mode's threads go to both, and an
+// --option1/--option2 Hash or Threads overrides them for one side. --games N (even) games
+// are played in pairs: both games of a pair start from one opening, the first engine white in
+// one and black in the other. An opening is --random-plies random legal plies drawn from
+// --seed and the pair's number (so a run repeats), or the next FEN from --openings FILE (one
+// per line, used in turn, no random plies), or --fen. --modes names one mode (default clock).
+// Games end by the rules alone (mate, stalemate, 50 moves, threefold, insufficient material),
+// never by score, so no adjudication shifts the result; a game that a fault stops is lost by
+// the engine at fault. The summary gives W/D/L from the first engine's view, the score, and
+// the Elo difference with its 95% interval from the pentanomial model: the five possible pair
+// scores 0, 1/2, 1, 3/2, 2 are the independent trials, which takes the correlation between
+// the two games of an opening into account. Faults are counted per engine and kind.
 #include <signal.h>
 
-#include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "game.h"
+#include "game_pool.h"
+#include "game_report.h"
+#include "match.h"
 
 namespace {
 
@@ -71,9 +98,113 @@ Mode parseMode(const std::string& name, const GameConfig& base, TimePoint baseTi
     return mode;
 }
 
-const char* outcomeText(GameOutcome o) {
-    return o == GameOutcome::WhiteWins ? "1-0" : o == GameOutcome::BlackWins ? "0-1"
-         : o == GameOutcome::Draw      ? "1/2-1/2" : "*";
+std::pair<std::string, std::string> parseOption(const std::string& arg, const std::string& option) {
+    std::size_t equals = option.find('=');
+    if (equals == std::string::npos || equals == 0)
+        usage(arg + " needs NAME=VALUE");
+    return {option.substr(0, equals), option.substr(equals + 1)};
+}
+
+void checkFen(const std::string& what, const std::string& fen, bool chess960) {
+    if (std::string why = fenError(fen, chess960); !why.empty())
+        usage(what + " " + fen + ": " + why);
+}
+
+// Non-empty lines of the file, each a FEN.
+std::vector<std::string> readOpenings(const std::string& path, bool chess960) {
+    std::ifstream in(path);
+    if (!in)
+        usage("cannot read " + path);
+    std::vector<std::string> fens;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        checkFen("--openings " + path + ":", line, chess960);
+        fens.push_back(line);
+    }
+    if (fens.empty())
+        usage("--openings " + path + " holds no position");
+    return fens;
+}
+
+// Every mode `games` times, engine against itself; a line per game, then a summary per mode.
+int referee(const std::vector<Mode>& modes, int games, std::uint64_t seed, int concurrency, bool showMoves,
+            const std::string& expected, std::ostream* log) {
+    std::vector<GameConfig> configs;
+    std::vector<std::size_t> modeOf;
+    for (int g = 0; g < games; ++g)
+        for (std::size_t m = 0; m < modes.size(); ++m) {
+            GameConfig config = modes[m].config;
+            config.seed = seed + configs.size();
+            configs.push_back(config);
+            modeOf.push_back(m);
+        }
+
+    const std::vector<GameRecord> records =
+        playGames(configs, concurrency, [&](std::size_t j, const GameRecord& r) {
+            std::cout << "game " << j + 1 << "/" << configs.size() << " [" << modes[modeOf[j]].name << "] seed "
+                      << configs[j].seed << ": " << outcomeText(r.end.outcome) << " "
+                      << (r.faults.empty() ? r.end.reason : "FAULT") << " after " << r.plies
+                      << " plies, longest stretch without capture or pawn move " << r.peakHalfmoveClock << " plies"
+                      << std::endl;
+            if (showMoves)
+                std::cout << "  start " << r.startFen << "\n  moves " << r.moves << std::endl;
+            if (log)
+                if (std::string line = logLine(r); !line.empty())
+                    *log << line << "\n" << std::flush;
+        });
+
+    std::size_t faultyGames = 0;
+    std::cout << "\nSummary (" << configs.size() << " games)\n";
+    for (std::size_t m = 0; m < modes.size(); ++m) {
+        int played = 0, whiteWins = 0, blackWins = 0, draws = 0, faulty = 0;
+        TimePoint worstOverrun = 0;
+        std::map<std::string, int> reasons;
+        for (std::size_t j = 0; j < records.size(); ++j) {
+            if (modeOf[j] != m)
+                continue;
+            ++played;
+            worstOverrun = std::max(worstOverrun, records[j].worstOverrun);
+            if (!records[j].faults.empty()) {
+                ++faulty;
+                continue;
+            }
+            GameOutcome o = records[j].end.outcome;
+            whiteWins += o == GameOutcome::WhiteWins;
+            blackWins += o == GameOutcome::BlackWins;
+            draws += o == GameOutcome::Draw;
+            ++reasons[records[j].end.reason];
+        }
+        std::cout << "  " << modes[m].name << ": " << played << " games, +" << whiteWins << " =" << draws << " -"
+                  << blackWins << " (white's view), faults " << faulty;
+        if (modes[m].config.baseTime)
+            std::cout << ", worst clock overrun " << worstOverrun << " ms";
+        std::cout << "\n   ";
+        for (const auto& [reason, count] : reasons)
+            std::cout << " " << reason << " " << count << ";";
+        std::cout << "\n";
+    }
+    for (std::size_t j = 0; j < records.size(); ++j) {
+        if (records[j].faults.empty())
+            continue;
+        ++faultyGames;
+        printFaultReport(std::cout,
+                         "game " + std::to_string(j + 1) + " [" + modes[modeOf[j]].name + "] seed " +
+                             std::to_string(configs[j].seed),
+                         records[j]);
+    }
+    std::size_t unexpected = 0;
+    if (!expected.empty())
+        for (const GameRecord& r : records)
+            unexpected += r.faults.empty() && outcomeText(r.end.outcome) != expected;
+    const bool failed = faultyGames || unexpected;
+    std::cout << (failed ? "\nFAILED: " : "\nOK: ") << faultyGames << " games with faults";
+    if (!expected.empty())
+        std::cout << ", " << unexpected << " games not ending " << expected;
+    std::cout << std::endl;
+    return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -83,15 +214,17 @@ int main(int argc, char** argv) {
     buildAttackTables();
     initZobrist();
 
+    // Step 1: the arguments.
     GameConfig base;
-    base.enginePath = CORVATINE_BINARY;
-    int games = 2, concurrency = 1;
-    std::string modeList = "clock,clock+960,nodes,nodes+960,clock+ponder,clock+t4,clock+ponder+960+t4";
+    EngineSetup first{CORVATINE_BINARY, {}, "first"}, second{"", {}, "second"};
+    std::vector<std::pair<std::string, std::string>> commonOptions;
+    int games = 2, concurrency = 1, progressEvery = 10;
+    std::string modeList;
     TimePoint baseTime = 2000, increment = 50;
     std::int64_t nodes = 20000;
     std::uint64_t seed = 1;
-    bool showMoves = false;
-    std::string expected;
+    bool showMoves = false, match = false, matchOnly = false;
+    std::string expected, openingsPath, logPath;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -101,7 +234,7 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--engine")
-            base.enginePath = value();
+            first.path = value();
         else if (arg == "--games")
             games = std::atoi(value().c_str());
         else if (arg == "--modes")
@@ -131,118 +264,93 @@ int main(int argc, char** argv) {
             base.verbose = true;
         else if (arg == "--fen")
             base.startFen = value();
-        else if (arg == "--option") {
-            std::string option = value();
-            std::size_t equals = option.find('=');
-            if (equals == std::string::npos || equals == 0)
-                usage("--option needs NAME=VALUE");
-            base.options.emplace_back(option.substr(0, equals), option.substr(equals + 1));
-        } else if (arg == "--show-moves")
+        else if (arg == "--option")
+            commonOptions.push_back(parseOption(arg, value()));
+        else if (arg == "--show-moves")
             showMoves = true;
         else if (arg == "--expect") {
             expected = value();
             if (expected != "1-0" && expected != "0-1" && expected != "1/2-1/2")
                 usage("--expect needs 1-0, 0-1 or 1/2-1/2");
-        } else
-            usage("unknown argument " + arg);
+        } else if (arg == "--log")
+            logPath = value();
+        else if (arg == "--match")
+            match = true;
+        else {
+            // The rest describe a match only.
+            matchOnly = true;
+            if (arg == "--engine2")
+                second.path = value();
+            else if (arg == "--option1")
+                first.options.push_back(parseOption(arg, value()));
+            else if (arg == "--option2")
+                second.options.push_back(parseOption(arg, value()));
+            else if (arg == "--name1")
+                first.name = value();
+            else if (arg == "--name2")
+                second.name = value();
+            else if (arg == "--openings")
+                openingsPath = value();
+            else if (arg == "--progress")
+                progressEvery = std::max(1, std::atoi(value().c_str()));
+            else
+                usage("unknown argument " + arg);
+        }
     }
+    if (matchOnly && !match)
+        usage("--engine2, --option1/2, --name1/2, --openings and --progress need --match");
+    if (match && !expected.empty())
+        usage("--expect is for self-play, not --match");
+    if (match && (games <= 0 || games % 2 != 0))
+        usage("--match plays games in pairs: --games needs an even number");
+    if (match && first.name == second.name)
+        usage("--name1 and --name2 must differ");
 
+    // Step 2: the engines and modes.
+    if (second.path.empty())
+        second.path = first.path;
+    first.options.insert(first.options.begin(), commonOptions.begin(), commonOptions.end());
+    second.options.insert(second.options.begin(), commonOptions.begin(), commonOptions.end());
+    if (match) {
+        base.engines[White] = first;
+        base.engines[Black] = second;
+    } else
+        base.engines[White] = base.engines[Black] = {first.path, first.options, ""};
+    if (modeList.empty())
+        modeList = match ? "clock" : "clock,clock+960,nodes,nodes+960,clock+ponder,clock+t4,clock+ponder+960+t4";
     std::vector<Mode> modes;
     std::istringstream list(modeList);
     for (std::string name; std::getline(list, name, ',');)
         if (!name.empty())
             modes.push_back(parseMode(name, base, baseTime, increment, nodes));
+    if (match && modes.size() != 1)
+        usage("--match plays one mode");
     if (!base.startFen.empty())
         for (const Mode& mode : modes)
-            if (std::string why = fenError(base.startFen, mode.config.chess960); !why.empty())
-                usage("--fen " + base.startFen + ": " + why);
+            checkFen("--fen", base.startFen, mode.config.chess960);
 
-    struct Job {
-        std::size_t mode;
-        GameConfig config;
-        GameRecord record;
-    };
-    std::vector<Job> jobs;
-    for (int g = 0; g < games; ++g)
-        for (std::size_t m = 0; m < modes.size(); ++m) {
-            Job job{m, modes[m].config, {}};
-            job.config.seed = seed + jobs.size();
-            jobs.push_back(job);
-        }
-
-    std::atomic<std::size_t> nextJob{0};
-    std::mutex outputMutex;
-    auto worker = [&]() {
-        for (std::size_t j; (j = nextJob++) < jobs.size();) {
-            Job& job = jobs[j];
-            job.record = playGame(job.config);
-            std::lock_guard<std::mutex> lock(outputMutex);
-            std::cout << "game " << j + 1 << "/" << jobs.size() << " [" << modes[job.mode].name << "] seed "
-                      << job.config.seed << ": " << outcomeText(job.record.end.outcome) << " "
-                      << (job.record.faults.empty() ? job.record.end.reason : "FAULT") << " after "
-                      << job.record.plies << " plies, longest stretch without capture or pawn move "
-                      << job.record.peakHalfmoveClock << " plies" << std::endl;
-            if (showMoves)
-                std::cout << "  start " << job.record.startFen << "\n  moves " << job.record.moves << std::endl;
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < concurrency; ++i)
-        workers.emplace_back(worker);
-    for (std::thread& t : workers)
-        t.join();
-
-    std::size_t faultyGames = 0;
-    std::cout << "\nSummary (" << jobs.size() << " games)\n";
-    for (std::size_t m = 0; m < modes.size(); ++m) {
-        int played = 0, whiteWins = 0, blackWins = 0, draws = 0, faulty = 0;
-        TimePoint worstOverrun = 0;
-        std::map<std::string, int> reasons;
-        for (const Job& job : jobs) {
-            if (job.mode != m)
-                continue;
-            ++played;
-            worstOverrun = std::max(worstOverrun, job.record.worstOverrun);
-            if (!job.record.faults.empty()) {
-                ++faulty;
-                continue;
-            }
-            GameOutcome o = job.record.end.outcome;
-            whiteWins += o == GameOutcome::WhiteWins;
-            blackWins += o == GameOutcome::BlackWins;
-            draws += o == GameOutcome::Draw;
-            ++reasons[job.record.end.reason];
-        }
-        std::cout << "  " << modes[m].name << ": " << played << " games, +" << whiteWins << " =" << draws << " -"
-                  << blackWins << " (white's view), faults " << faulty;
-        if (modes[m].config.baseTime)
-            std::cout << ", worst clock overrun " << worstOverrun << " ms";
-        std::cout << "\n   ";
-        for (const auto& [reason, count] : reasons)
-            std::cout << " " << reason << " " << count << ";";
-        std::cout << "\n";
+    std::unique_ptr<std::ofstream> log;
+    if (!logPath.empty()) {
+        log = std::make_unique<std::ofstream>(logPath, std::ios::app);
+        if (!*log)
+            usage("cannot write " + logPath);
     }
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        const GameRecord& r = jobs[j].record;
-        if (r.faults.empty())
-            continue;
-        ++faultyGames;
-        std::cout << "\nFAULT in game " << j + 1 << " [" << modes[jobs[j].mode].name << "] seed "
-                  << jobs[j].config.seed << "\n  start " << r.startFen << "\n  moves " << r.moves << "\n";
-        for (const std::string& f : r.faults)
-            std::cout << "  " << f << "\n";
-        std::cout << "  last lines exchanged:\n";
-        for (const std::string& line : r.transcript)
-            std::cout << "    " << line << "\n";
-    }
-    std::size_t unexpected = 0;
-    if (!expected.empty())
-        for (const Job& job : jobs)
-            unexpected += job.record.faults.empty() && outcomeText(job.record.end.outcome) != expected;
-    const bool failed = faultyGames || unexpected;
-    std::cout << (failed ? "\nFAILED: " : "\nOK: ") << faultyGames << " games with faults";
-    if (!expected.empty())
-        std::cout << ", " << unexpected << " games not ending " << expected;
-    std::cout << std::endl;
-    return failed ? 1 : 0;
+
+    // Step 3: play.
+    if (!match)
+        return referee(modes, games, seed, concurrency, showMoves, expected, log.get());
+    MatchSetup setup;
+    setup.modeName = modes[0].name;
+    setup.game = modes[0].config;
+    setup.first = first;
+    setup.second = second;
+    setup.pairs = games / 2;
+    if (!openingsPath.empty())
+        setup.openings = readOpenings(openingsPath, setup.game.chess960);
+    setup.seed = seed;
+    setup.concurrency = concurrency;
+    setup.progressEvery = progressEvery;
+    setup.showMoves = showMoves;
+    setup.log = log.get();
+    return playMatch(setup);
 }
