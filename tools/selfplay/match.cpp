@@ -106,8 +106,21 @@ int playMatch(const MatchSetup& setup) {
         }
     const std::string& name1 = setup.first.name;
     const std::string& name2 = setup.second.name;
+    const GameConfig& g = setup.game;
     std::cout << "Match " << name1 << " vs " << name2 << ": " << games.size() << " games [" << setup.modeName
-              << "]\n  " << describe(setup.first) << "\n  " << describe(setup.second) << std::endl;
+              << "] at ";
+    if (g.baseTime)
+        std::cout << g.baseTime << "+" << g.increment << " ms";
+    else
+        std::cout << g.nodes << " nodes";
+    std::cout << ", Hash " << g.hashMebibytes << ", Threads " << g.threads << ", openings: ";
+    if (!setup.openings.empty())
+        std::cout << setup.openings.size() << " from a file";
+    else if (!g.startFen.empty())
+        std::cout << g.startFen;
+    else
+        std::cout << g.randomPlies << " random plies, seed " << setup.seed;
+    std::cout << "\n  " << describe(setup.first) << "\n  " << describe(setup.second) << std::endl;
 
     // Step 2: play them, scoring each pair once both its games are over.
     PairTally tally;

@@ -1,11 +1,13 @@
 #!/bin/sh
 # A short match of the engine against itself with one option changed: it must end without a
 # fault, its summary must account for every game in its W/D/L and in its pair counts alike, and
-# the game log must hold a well-formed line per game.
+# the game log must hold a well-formed line per game. Then a match against an engine that
+# crashes, whose faults must count as its losses.
 # Usage: match_test.sh SELFPLAY WORKDIR
 set -eu
 selfplay=$1
-log=$2/match_test.log
+workdir=$2
+log=$workdir/match_test.log
 games=6
 rm -f "$log"
 out=$("$selfplay" --match --games $games --modes nodes --nodes 400 --random-plies 8 --concurrency 2 \
@@ -34,4 +36,26 @@ awk -F';' 'NF != 3 || split($1, fen, " ") != 6 || $2 !~ /^(1|0|0\.5)$/ { exit 1 
              for (i = 1; i <= n; i += 2)
                  if (w[i] !~ /^[a-h][1-8][a-h][1-8][qrbn]?$/ || w[i + 1] !~ /^(-?[0-9]+|m-?[0-9]+|\?)$/) exit 1 }' \
     "$log" || fail "malformed log line"
+
+# An engine that dies at its first search loses every game, as white and as black, and the
+# run fails.
+crasher=$workdir/match_test_crasher.sh
+cat > "$crasher" <<'ENGINE'
+#!/bin/sh
+while read -r line; do
+    case "$line" in
+    uci) echo uciok ;;
+    isready) echo readyok ;;
+    go*) exit 3 ;;
+    esac
+done
+ENGINE
+chmod +x "$crasher"
+status=0
+out=$("$selfplay" --match --games 4 --modes nodes --nodes 400 --engine2 "$crasher") || status=$?
+printf '%s\n' "$out"
+[ $status -eq 1 ] || fail "a crashing engine gave exit status $status"
+printf '%s\n' "$out" | grep -q '^Result first vs second: 4 games, +4 =0 -0, score 100.0%' ||
+    fail "the crashing engine's games were not scored as its losses"
+printf '%s\n' "$out" | grep -q '^Faults (games): first 0, second 4 (crash 4)$' || fail "crashes not counted"
 echo "match_test: ok"

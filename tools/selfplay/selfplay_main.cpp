@@ -37,8 +37,11 @@
 // the engine at fault. The summary gives W/D/L from the first engine's view, the score, and
 // the Elo difference with its 95% interval from the pentanomial model: the five possible pair
 // scores 0, 1/2, 1, 3/2, 2 are the independent trials, which takes the correlation between
-// the two games of an opening into account. Faults are counted per engine and kind.
+// the two games of an opening into account. Faults are counted per engine and kind, and any
+// fault makes the exit status 1. --progress N prints the standing after every N finished
+// games (default 10), over the pairs complete so far; --show-moves prints every game.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -309,6 +312,9 @@ int main(int argc, char** argv) {
     // Step 2: the engines and modes.
     if (second.path.empty())
         second.path = first.path;
+    for (const std::string& path : {first.path, second.path})
+        if (access(path.c_str(), X_OK) != 0)
+            usage("cannot run " + path);
     first.options.insert(first.options.begin(), commonOptions.begin(), commonOptions.end());
     second.options.insert(second.options.begin(), commonOptions.begin(), commonOptions.end());
     if (match) {
