@@ -8,7 +8,6 @@
 
 #include "board/move_text.h"
 
-bool useNetwork = false;
 Score PieceSquareTable[PieceCount][SquareCount];
 
 namespace {
@@ -154,7 +153,6 @@ Position& Position::setFromFen(const std::string& fen, bool chess960, PositionSt
     isChess960 = chess960;
     ownerThread = owner;
     computeState();
-    st->accumulator.state[White] = st->accumulator.state[Black] = NeedsRefresh;
     return *this;
 }
 
@@ -279,7 +277,7 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
     ++gamePlies;
     ++st->halfmoveClock;
     ++st->pliesSinceNull;
-    st->accumulator.state[White] = st->accumulator.state[Black] = NotComputed;
+    st->evaluationRoom.networkMarks = 0;
     ChangedPieces& changed = st->changedPieces;
     changed.count = 1;
 
@@ -293,9 +291,7 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
         Square kingTo = relativeSquare(us, kingSide ? SqG1 : SqC1);
         Square rookTo = relativeSquare(us, kingSide ? SqF1 : SqD1);
         Piece rook = captured;
-        if (useNetwork) {
-            changed = {2, {pc, rook, NoPiece}, {from, to, NoSquare}, {kingTo, rookTo, NoSquare}};
-        }
+        changed = {2, {pc, rook, NoPiece}, {from, to, NoSquare}, {kingTo, rookTo, NoSquare}};
         removePiece(from);
         removePiece(to);
         squares[from] = squares[to] = NoPiece;
@@ -312,12 +308,10 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
             st->pawnKey ^= ZobristKeys.piece[captured][capsq];
         else
             st->nonPawnMaterial[them] -= PieceValues[MiddleGame][captured];
-        if (useNetwork) {
-            changed.count = 2;
-            changed.piece[1] = captured;
-            changed.from[1] = capsq;
-            changed.to[1] = NoSquare;
-        }
+        changed.count = 2;
+        changed.piece[1] = captured;
+        changed.from[1] = capsq;
+        changed.to[1] = NoSquare;
         removePiece(capsq);
         if (typeOf(m) == EnPassant)
             squares[capsq] = NoPiece;
@@ -343,11 +337,9 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
     }
 
     if (typeOf(m) != Castling) {
-        if (useNetwork) {
-            changed.piece[0] = pc;
-            changed.from[0] = from;
-            changed.to[0] = to;
-        }
+        changed.piece[0] = pc;
+        changed.from[0] = from;
+        changed.to[0] = to;
         movePiece(from, to);
     }
 
@@ -362,13 +354,11 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
             Piece promoted = makePiece(us, promotionType(m));
             removePiece(to);
             putPiece(promoted, to);
-            if (useNetwork) {
-                changed.to[0] = NoSquare;
-                changed.piece[changed.count] = promoted;
-                changed.from[changed.count] = NoSquare;
-                changed.to[changed.count] = to;
-                changed.count++;
-            }
+            changed.to[0] = NoSquare;
+            changed.piece[changed.count] = promoted;
+            changed.from[changed.count] = NoSquare;
+            changed.to[changed.count] = to;
+            changed.count++;
             k ^= ZobristKeys.piece[pc][to] ^ ZobristKeys.piece[promoted][to];
             st->pawnKey ^= ZobristKeys.piece[pc][to];
             st->materialKey ^=
@@ -439,7 +429,7 @@ void Position::makeNullMove(PositionState& newState) {
 
     st->changedPieces.count = 0;
     st->changedPieces.piece[0] = NoPiece;
-    st->accumulator.state[White] = st->accumulator.state[Black] = NotComputed;
+    st->evaluationRoom.networkMarks = 0;
 
     if (st->enPassantSquare != NoSquare) {
         st->positionKey ^= ZobristKeys.enPassant[fileOf(st->enPassantSquare)];

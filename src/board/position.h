@@ -14,28 +14,29 @@
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// Mirrors the "Use NNUE" option. When set, making a move records the changed pieces for the
-// incremental network update.
-extern bool useNetwork;
-
 // Per piece and square, the placement score whose sum the position keeps incrementally. The
 // evaluation fills it at start-up, before any position is set up.
 extern Score PieceSquareTable[PieceCount][SquareCount];
 
-constexpr int AccumulatorSize = 256;
-
-enum AccumulatorState : int { NotComputed = 0, Computed = 1, NeedsRefresh = 2 };
-
-struct alignas(64) Accumulator {
-    alignas(64) std::int16_t values[ColorCount][AccumulatorSize];
-    AccumulatorState state[ColorCount];
-};
-
+// What one move changed on the board: up to three pieces, each leaving `from` for `to`
+// (NoSquare where a piece appears or disappears). Every move records it, so that the
+// evaluations can bring their records up to date instead of recomputing them.
 struct ChangedPieces {
     int count;
     Piece piece[3];
     Square from[3];
     Square to[3];
+};
+
+// Room in every state record for the network's accumulator, which the network brings up to
+// date from an earlier record and the changed pieces since. The board reserves the bytes and,
+// on every set-up and move, clears the marks that say which of them hold the current
+// position; their layout belongs to the network layer, which checks that its record fits.
+constexpr std::size_t NetworkRoomBytes = 1024;
+
+struct alignas(64) EvaluationRoom {
+    alignas(64) std::byte network[NetworkRoomBytes];
+    std::uint8_t networkMarks;
 };
 
 // Whatever owns a position for a search: its node counter, read by other threads for reports,
@@ -69,8 +70,8 @@ struct alignas(64) PositionState {
     Bitboard checkingSquares[PieceTypeCount];
     int repetitionDistance;
 
-    Accumulator accumulator;
     ChangedPieces changedPieces;
+    EvaluationRoom evaluationRoom;
 };
 
 // The game history behind a position: elements never move once appended, because each state

@@ -15,7 +15,7 @@
 Value Eval::evaluate(const Position& pos) {
     Value v;
 
-    if (!useNetwork)
+    if (!NNUE::useNetwork)
         v = classicalValue(pos);
     else {
         int r50 = 16 + pos.halfmoveClock();
@@ -109,7 +109,7 @@ std::string Eval::traceEvaluation(const Position& pos) {
     text += termRow("       Total | ", TraceTotal);
 
     text += whiteSideLine("\nClassical evaluation: ", pos, v);
-    if (useNetwork)
+    if (NNUE::useNetwork)
         text += whiteSideLine("\nNNUE evaluation:      ", pos, NNUE::evaluate(pos));
     text += whiteSideLine("\nFinal evaluation:     ", pos, evaluate(pos));
     return text;

@@ -50,12 +50,12 @@ struct Tile {
 void refresh(const Position& pos, Color perspective, PositionState& st, const FeatureTransformer& ft) {
     FeatureIndexList active, none;
     activeFeatures(pos, perspective, active);
-    st.accumulator.state[perspective] = Computed;
+    markComputed(st, perspective);
     for (int offset = 0; offset < HalfDimensions; offset += TileSize) {
         Tile tile;
         tile.load(&ft.biases[offset]);
         tile.apply(ft, offset, none, active);
-        tile.store(&st.accumulator.values[perspective][offset]);
+        tile.store(&accumulatorOf(st).values[perspective][offset]);
     }
 }
 
@@ -63,7 +63,7 @@ void refresh(const Position& pos, Color perspective, PositionState& st, const Fe
 
 void updateAccumulator(const Position& pos, Color perspective) {
     PositionState* current = pos.currentState();
-    if (current->accumulator.state[perspective] == Computed)
+    if (isComputed(*current, perspective))
         return;
     const FeatureTransformer& ft = *network.featureTransformer;
 
@@ -72,7 +72,7 @@ void updateAccumulator(const Position& pos, Color perspective) {
     int gain = countBits(pos.pieces()) - 2;
     PositionState* computed = current;
     PositionState* next = nullptr;
-    while (computed->accumulator.state[perspective] == NotComputed) {
+    while (!isComputed(*computed, perspective) && computed->previous) {  // a set-up state ends the walk
         const ChangedPieces& changed = computed->changedPieces;
         if (changed.piece[0] == ownKing)  // every feature index moved with the king
             break;
@@ -82,7 +82,7 @@ void updateAccumulator(const Position& pos, Color perspective) {
         next = computed;
         computed = computed->previous;
     }
-    if (computed->accumulator.state[perspective] != Computed) {
+    if (!isComputed(*computed, perspective)) {
         refresh(pos, perspective, *current, ft);
         return;
     }
@@ -93,17 +93,17 @@ void updateAccumulator(const Position& pos, Color perspective) {
     changedFeatures(next->changedPieces, pos, perspective, removed[0], added[0]);
     for (PositionState* st = current; st != next; st = st->previous)
         changedFeatures(st->changedPieces, pos, perspective, removed[1], added[1]);
-    next->accumulator.state[perspective] = Computed;
-    current->accumulator.state[perspective] = Computed;
+    markComputed(*next, perspective);
+    markComputed(*current, perspective);
 
     for (int offset = 0; offset < HalfDimensions; offset += TileSize) {
         Tile tile;
-        tile.load(&computed->accumulator.values[perspective][offset]);
+        tile.load(&accumulatorOf(*computed).values[perspective][offset]);
         tile.apply(ft, offset, removed[0], added[0]);
-        tile.store(&next->accumulator.values[perspective][offset]);
+        tile.store(&accumulatorOf(*next).values[perspective][offset]);
         if (next != current) {
             tile.apply(ft, offset, removed[1], added[1]);
-            tile.store(&current->accumulator.values[perspective][offset]);
+            tile.store(&accumulatorOf(*current).values[perspective][offset]);
         }
     }
 }

@@ -194,7 +194,7 @@ Value evaluate(const Position& pos) {
     alignas(CacheLineSize) std::int32_t hidden2[HiddenSize];
     alignas(CacheLineSize) std::uint8_t clipped2[HiddenSize];
 
-    transformAccumulator(pos.currentState()->accumulator, pos.sideToMove(), transformed);
+    transformAccumulator(accumulatorOf(*pos.currentState()), pos.sideToMove(), transformed);
     inputLayer(layers, transformed, hidden1);
     clippedRelu(hidden1, clipped1);
     hiddenLayer(layers, clipped1, hidden2);

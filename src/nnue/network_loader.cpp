@@ -12,6 +12,7 @@
 
 namespace Eval::NNUE {
 
+bool useNetwork = false;
 std::string loadedNetworkName = "None";
 
 namespace {

@@ -8,8 +8,8 @@
 
 namespace Eval::NNUE {
 
-constexpr int HalfDimensions = AccumulatorSize;  // accumulator values per perspective
-constexpr int FeatureCount = 41024;              // 64 king squares x 641 slots
+constexpr int HalfDimensions = 256;  // accumulator values per perspective
+constexpr int FeatureCount = 41024;  // 64 king squares x 641 slots
 constexpr int TransformedSize = 2 * HalfDimensions;
 constexpr int HiddenSize = 32;
 
@@ -22,6 +22,11 @@ constexpr int WeightScaleBits = 6;  // right shift of every clipped activation
 constexpr int OutputScale = 16;     // last layer's sum per Value unit
 
 constexpr int CacheLineSize = 64;
+
+// The first layer's sums for both perspectives, kept in every position state's room.
+struct alignas(CacheLineSize) Accumulator {
+    alignas(CacheLineSize) std::int16_t values[ColorCount][HalfDimensions];
+};
 
 struct FeatureTransformer {
     alignas(CacheLineSize) std::int16_t biases[HalfDimensions];

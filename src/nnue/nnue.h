@@ -9,6 +9,9 @@ namespace Eval::NNUE {
 
 constexpr const char* DefaultNetworkName = "nn-62ef826d1a6d.nnue";
 
+// Mirrors the "Use NNUE" option: whether the evaluation asks the network at all.
+extern bool useNetwork;
+
 // The EvalFile value whose network is held, "None" when none is.
 extern std::string loadedNetworkName;
 

@@ -244,7 +244,6 @@ TEST(Position, ChangedPiecesForTheNetwork) {
         {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q",
          {3, {WhitePawn, BlackRook, WhiteQueen}, {SqA7, SqB8, NoSquare}, {NoSquare, NoSquare, SqB8}}},
     };
-    useNetwork = true;
     for (const Case& c : cases) {
         Game g(c.fen);
         g.play({c.move});
@@ -255,9 +254,8 @@ TEST(Position, ChangedPiecesForTheNetwork) {
             EXPECT_EQ(changed.from[i], c.expected.from[i]) << c.move << " " << i;
             EXPECT_EQ(changed.to[i], c.expected.to[i]) << c.move << " " << i;
         }
-        EXPECT_EQ(g.pos.currentState()->accumulator.state[White], NotComputed);
+        EXPECT_EQ(g.pos.currentState()->evaluationRoom.networkMarks, 0);
     }
-    useNetwork = false;
 }
 
 TEST(Position, CuckooTablesHoldEveryReversiblePieceMove) {
@@ -282,13 +280,15 @@ TEST(Position, CuckooTablesHoldEveryReversiblePieceMove) {
 
 TEST(Position, NodeCounterAndSetUpState) {
     PositionOwner owner;
-    PositionState st;
+    PositionState st, next;
+    // Stale marks from an earlier use of the records must not survive set-up or a move.
+    st.evaluationRoom.networkMarks = next.evaluationRoom.networkMarks = 0xFF;
     Position pos;
     pos.setFromFen(StartFen, false, &st, &owner);
-    EXPECT_EQ(st.accumulator.state[White], NeedsRefresh);
+    EXPECT_EQ(st.evaluationRoom.networkMarks, 0);
     EXPECT_EQ(st.previous, nullptr);
-    PositionState next;
     pos.makeMove(moveFromText(pos, "e2e4"), next);
+    EXPECT_EQ(next.evaluationRoom.networkMarks, 0);
     EXPECT_EQ(owner.nodes.load(), 1u);
     EXPECT_EQ(pos.owner(), &owner);
 }

@@ -28,7 +28,7 @@ TEST(Evaluate, ClassicalValueDampedByTheFiftyMoveCounter) {
         {"k7/8/1K6/8/8/8/Q7/QQQQQQQQ w - - 0 1", 31507},
         {"k7/8/1K6/8/8/8/Q7/QQQQQQQQ b - - 20 1", -31507 * 80 / 100},
     };
-    ASSERT_FALSE(useNetwork);
+    ASSERT_FALSE(Eval::NNUE::useNetwork);
     EvalTestBoard board;
     for (const Case& c : cases)
         EXPECT_EQ(Eval::evaluate(board.set(c.fen)), c.value) << c.fen;
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(EvaluateWithNetwork, ChoosesByMaterialPlacementAndSampling) {
-    ASSERT_TRUE(useNetwork);
+    ASSERT_TRUE(Eval::NNUE::useNetwork);
     std::atomic<std::uint64_t>& nodes = board.evalCaches().nodes;
 
     // Rook against king: low material always takes the classical path.
@@ -115,7 +115,7 @@ std::string readFile(const std::string& path) {
 }
 
 TEST(TraceEvaluation, StartPositionMatchesTheGoldenText) {
-    ASSERT_FALSE(useNetwork);
+    ASSERT_FALSE(Eval::NNUE::useNetwork);
     EvalTestBoard board;
     board.evalCaches().contempt = makeScore(50, 20);  // the trace always runs without contempt
     std::string expected = readFile(std::string(CORVATINE_SOURCE_DIR) + "/tests/eval/golden/startpos_eval.txt");

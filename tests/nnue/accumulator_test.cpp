@@ -18,11 +18,12 @@ namespace {
 // reference; returns false (after one failure report) on the first difference.
 bool matchesReference(const Position& pos) {
     Value v = evaluate(pos);
-    const Accumulator& acc = pos.currentState()->accumulator;
+    PositionState& st = *pos.currentState();
+    const Accumulator& acc = accumulatorOf(st);
     for (Color p : {White, Black}) {
         std::int16_t expected[HalfDimensions];
         NetworkReference::accumulator(pos, p, expected);
-        if (acc.state[p] != Computed || !std::equal(expected, expected + HalfDimensions, acc.values[p])) {
+        if (!isComputed(st, p) || !std::equal(expected, expected + HalfDimensions, acc.values[p])) {
             ADD_FAILURE() << "accumulator of " << (p == White ? "white" : "black") << " differs in "
                           << pos.toFen();
             return false;
@@ -122,7 +123,7 @@ TEST(Accumulator, UpdatesStartFromTheRightState) {
         const char* fen;
         const char* moves;       // "0000" is a null move
         const char* evaluated;   // plies evaluated, in order, as digits
-        const char* whiteStates; // per ply: C computed, N not computed, R needs refresh
+        const char* whiteStates; // per ply: C computed, N not
         const char* blackStates;
     };
     const char* start = StartFen;
@@ -131,7 +132,7 @@ TEST(Accumulator, UpdatesStartFromTheRightState) {
         {"a capture costs three", start, "e2e4 d7d5 e4d5", "03", "CCNC", "CCNC"},
         {"own king move refreshes, the other side updates", start, "e2e4 e7e5 e1e2 b8c6", "024", "CCCNC",
          "CCCCC"},
-        {"only the set-up state is left to refresh", start, "e2e4 e7e5", "2", "RNC", "RNC"},
+        {"only the set-up state is left to refresh", start, "e2e4 e7e5", "2", "NNC", "NNC"},
         {"four pieces: two moves back costs more than a refresh", "4k2r/8/8/8/8/8/8/R3K3 w - - 0 1",
          "a1a2 h8h7", "02", "CNC", "CNC"},
         {"four pieces: one move back is still incremental", "4k2r/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a2 h8h7",
@@ -172,10 +173,9 @@ TEST(Accumulator, UpdatesStartFromTheRightState) {
             evaluateAt(int(plies.size()) - 1);
         }
         std::string white, black;
-        const char letters[] = {'N', 'C', 'R'};
         for (PositionState* st : plies) {
-            white += letters[st->accumulator.state[White]];
-            black += letters[st->accumulator.state[Black]];
+            white += isComputed(*st, White) ? 'C' : 'N';
+            black += isComputed(*st, Black) ? 'C' : 'N';
         }
         EXPECT_EQ(white, c.whiteStates);
         EXPECT_EQ(black, c.blackStates);
