@@ -1,5 +1,7 @@
 #include "nnue/accumulator.h"
 
+#include <algorithm>
+
 #include "nnue/features.h"
 #include "nnue/network_parameters.h"
 #include "nnue/simd_vector.h"
@@ -8,16 +10,9 @@ namespace Eval::NNUE {
 
 namespace {
 
-#if defined(__AVX2__)
-inline Vector vectorAdd(Vector a, Vector b) { return _mm256_add_epi16(a, b); }
-inline Vector vectorSub(Vector a, Vector b) { return _mm256_sub_epi16(a, b); }
-#else
-inline Vector vectorAdd(Vector a, Vector b) { return _mm_add_epi16(a, b); }
-inline Vector vectorSub(Vector a, Vector b) { return _mm_sub_epi16(a, b); }
-#endif
-
-// One tile is held in sixteen vector registers while every needed weight row is folded in.
-constexpr int TileRegisters = 16;
+// One tile is held in vector registers while every needed weight row is folded in: sixteen
+// of them, or fewer where those already hold the whole accumulator.
+constexpr int TileRegisters = std::min(16, HalfDimensions * int(sizeof(std::int16_t)) / VectorBytes);
 constexpr int TileSize = TileRegisters * VectorBytes / int(sizeof(std::int16_t));
 static_assert(HalfDimensions % TileSize == 0);
 
@@ -26,23 +21,23 @@ struct Tile {
 
     void load(const std::int16_t* values) {
         for (int i = 0; i < TileRegisters; ++i)
-            regs[i] = reinterpret_cast<const Vector*>(values)[i];
+            regs[i] = Simd::load(values + i * Simd::SumsPerVector);
     }
     void store(std::int16_t* values) const {
         for (int i = 0; i < TileRegisters; ++i)
-            reinterpret_cast<Vector*>(values)[i] = regs[i];
+            Simd::store(values + i * Simd::SumsPerVector, regs[i]);
     }
     void apply(const FeatureTransformer& ft, int offset, const FeatureIndexList& removed,
                const FeatureIndexList& added) {
         for (std::uint32_t f : removed) {
-            auto row = reinterpret_cast<const Vector*>(&ft.weights[f * HalfDimensions + offset]);
+            const std::int16_t* row = &ft.weights[f * HalfDimensions + offset];
             for (int i = 0; i < TileRegisters; ++i)
-                regs[i] = vectorSub(regs[i], row[i]);
+                regs[i] = Simd::subInt16(regs[i], Simd::load(row + i * Simd::SumsPerVector));
         }
         for (std::uint32_t f : added) {
-            auto row = reinterpret_cast<const Vector*>(&ft.weights[f * HalfDimensions + offset]);
+            const std::int16_t* row = &ft.weights[f * HalfDimensions + offset];
             for (int i = 0; i < TileRegisters; ++i)
-                regs[i] = vectorAdd(regs[i], row[i]);
+                regs[i] = Simd::addInt16(regs[i], Simd::load(row + i * Simd::SumsPerVector));
         }
     }
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "board/position.h"
+#include "nnue/simd_vector.h"
 
 namespace Eval::NNUE {
 
@@ -33,19 +34,10 @@ struct FeatureTransformer {
     alignas(CacheLineSize) std::int16_t weights[FeatureCount * HalfDimensions];  // feature-major rows
 };
 
-// The input layer works on groups of inputs that fill one 32-bit word: quads of 8-bit values
-// with the AVX2 multiply-add, pairs of 16-bit values with the portable one (which has no 8-bit
-// form; widening the weights once at load spares a sign extension per weight and evaluation).
-// Its weights are held by group: weights1[g][i][k] joins input g * InputGroupSize + k to
-// output i, so one group's weights for every output are adjacent and a group of zero inputs,
-// frequent after the clamp, is skipped whole.
-#if defined(__AVX2__)
-using InputLayerWeight = std::int8_t;
-using TransformedValue = std::uint8_t;
-#else
-using InputLayerWeight = std::int16_t;
-using TransformedValue = std::int16_t;
-#endif
+// The input layer's weights are held by group of inputs (the group size and the types are
+// the instruction set's, see simd_vector.h): weights1[g][i][k] joins input
+// g * InputGroupSize + k to output i, so one group's weights for every output are adjacent and
+// a group of zero inputs, frequent after the clamp, is skipped whole.
 constexpr int InputGroupSize = 4 / int(sizeof(InputLayerWeight));
 constexpr int InputGroups = TransformedSize / InputGroupSize;
 
