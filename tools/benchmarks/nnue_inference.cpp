@@ -41,18 +41,20 @@ std::deque<Sample>& samples() {
     return all;
 }
 
-// Every move of every sample in turn, evaluated from the root's computed accumulator.
+// Every move of every sample in turn, evaluated from the root's computed accumulator, or from
+// scratch: a set-up state that is not computed ends the walk back.
 void evaluateAfterMove(benchmark::State& state, bool refresh) {
     std::deque<Sample>& all = samples();
-    for (Sample& s : all)
-        Eval::NNUE::evaluate(s.pos);
+    for (Sample& s : all) {
+        s.root.evaluationRoom.networkMarks = 0;
+        if (!refresh)
+            Eval::NNUE::evaluate(s.pos);
+    }
     std::size_t sample = 0, move = 0;
     PositionState st;
     for (auto _ : state) {
         Sample& s = all[sample];
         s.pos.makeMove(s.moves[move], st);
-        if (refresh)
-            st.accumulator.state[White] = st.accumulator.state[Black] = NeedsRefresh;
         benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos));
         s.pos.unmakeMove(s.moves[move]);
         if (++move == s.moves.size()) {
