@@ -93,8 +93,7 @@ void MainThread::search() {
     }
 
     // The protocol forbids a bestmove before "stop" or "ponderhit" in these modes.
-    while (!Threads.stop && (ponder || limits.infinite)) {
-    }
+    Threads.waitForStopOrPonderhit(limits.infinite);
 
     Threads.stop = true;
     Threads.waitForHelpers();

@@ -98,6 +98,13 @@ public:
     void startSearch(Position& pos, PositionStateListPtr& slot, const SearchLimits& limits,
                      const SearchOptions& options, bool ponderMode);
     void waitForSearchFinished() { main()->waitUntilIdle(); }
+    // "stop" and "quit": raise the stop flag. "ponderhit": the search is no longer a ponder
+    // search. Both wake a main thread that waits for them after ending its search early.
+    void stopSearch();
+    void ponderhit();
+    // The main thread after its search: returns once the stop flag is raised or, for a ponder
+    // search that is not infinite, once "ponderhit" came. Sleeps meanwhile.
+    void waitForStopOrPonderhit(bool infinite);
     void startHelpers();
     void waitForHelpers();
 
@@ -125,6 +132,9 @@ private:
     std::vector<std::unique_ptr<Thread>> threads;
     PositionStateListPtr setupStates;
     SearchOptions searchOptions;
+    // Guard the stop and ponder flags' changes that a waiting main thread must not miss.
+    std::mutex signalMutex;
+    std::condition_variable signal;
 };
 
 extern ThreadPool Threads;

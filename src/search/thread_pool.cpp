@@ -88,6 +88,27 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
     main()->wakeToSearch();
 }
 
+void ThreadPool::stopSearch() {
+    {
+        std::lock_guard<std::mutex> lock(signalMutex);
+        stop = true;
+    }
+    signal.notify_all();
+}
+
+void ThreadPool::ponderhit() {
+    {
+        std::lock_guard<std::mutex> lock(signalMutex);
+        main()->ponder = false;
+    }
+    signal.notify_all();
+}
+
+void ThreadPool::waitForStopOrPonderhit(bool infinite) {
+    std::unique_lock<std::mutex> lock(signalMutex);
+    signal.wait(lock, [&] { return stop || !(main()->ponder || infinite); });
+}
+
 void ThreadPool::startHelpers() {
     for (std::size_t i = 1; i < threads.size(); ++i)
         threads[i]->wakeToSearch();

@@ -171,11 +171,11 @@ bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr
     words >> command;
 
     if (command == "quit" || command == "stop") {
-        Threads.stop = true;
+        Threads.stopSearch();
         if (command == "quit")
             return false;
     } else if (command == "ponderhit")
-        Threads.main()->ponder = false;
+        Threads.ponderhit();
     else if (command == "ucinewgame")
         Threads.clearSearch(Options["SyzygyPath"].text());
     else if (command == "uci")

@@ -179,21 +179,26 @@ TEST(RootSearch, InfiniteAndPonderWaitForTheirSignal) {
         const char* name;
         bool ponder;
         bool infinite;
-    } cases[] = {{"infinite", false, true}, {"ponder", true, false}};
+        bool ponderhitReleases;  // else only "stop" does
+    } cases[] = {{"infinite", false, true, false}, {"ponder", true, false, true}, {"ponder infinite", true, true, false}};
     for (const Case& c : cases) {
         SearchLimits limits = depthLimit(2);
         limits.infinite = c.infinite;
         ::testing::internal::CaptureStdout();
         startSearch({StartFen, {}}, limits, testOptions(), c.ponder);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (c.ponder && !c.ponderhitReleases) {
+            Threads.ponderhit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         const auto before = splitLines(::testing::internal::GetCapturedStdout());
         EXPECT_TRUE(linesStartingWith(before, "bestmove").empty()) << c.name;
 
         ::testing::internal::CaptureStdout();
-        if (c.ponder)
-            Threads.main()->ponder = false;  // ponderhit
+        if (c.ponderhitReleases)
+            Threads.ponderhit();
         else
-            Threads.stop = true;
+            Threads.stopSearch();
         Threads.waitForSearchFinished();
         const auto after = splitLines(::testing::internal::GetCapturedStdout());
         EXPECT_EQ(linesStartingWith(after, "bestmove").size(), 1u) << c.name;
