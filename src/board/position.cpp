@@ -8,7 +8,6 @@
 
 #include "board/move_text.h"
 
-Score PieceSquareTable[PieceCount][SquareCount];
 
 namespace {
 
@@ -31,7 +30,6 @@ void Position::putPiece(Piece pc, Square s) {
     colourBitboards[colorOf(pc)] |= s;
     pieceCounts[pc]++;
     pieceCounts[colorOf(pc) * 8]++;
-    psqScore += PieceSquareTable[pc][s];
 }
 
 void Position::removePiece(Square s) {
@@ -41,7 +39,6 @@ void Position::removePiece(Square s) {
     colourBitboards[colorOf(pc)] ^= s;
     pieceCounts[pc]--;
     pieceCounts[colorOf(pc) * 8]--;
-    psqScore -= PieceSquareTable[pc][s];
 }
 
 void Position::movePiece(Square from, Square to) {
@@ -52,7 +49,6 @@ void Position::movePiece(Square from, Square to) {
     colourBitboards[colorOf(pc)] ^= fromTo;
     squares[from] = NoPiece;
     squares[to] = pc;
-    psqScore += PieceSquareTable[pc][to] - PieceSquareTable[pc][from];
 }
 
 Position& Position::setFromFen(const std::string& fen, bool chess960, PositionState* st, PositionOwner* owner) {
@@ -65,7 +61,6 @@ Position& Position::setFromFen(const std::string& fen, bool chess960, PositionSt
     std::fill(std::begin(castlingClearSquares), std::end(castlingClearSquares), 0);
     gamePlies = 0;
     toMove = White;
-    psqScore = ScoreZero;
     std::memset(static_cast<void*>(st), 0, sizeof(PositionState));
     state = st;
 
@@ -212,7 +207,6 @@ void Position::computeState() {
 bool Position::isConsistent() const {
     Bitboard all = 0;
     int counts[PieceCount] = {};
-    Score psq = ScoreZero;
     for (Square s = SqA1; s <= SqH8; ++s) {
         Piece pc = squares[s];
         if (pc == NoPiece)
@@ -222,7 +216,6 @@ bool Position::isConsistent() const {
         all |= s;
         counts[pc]++;
         counts[colorOf(pc) * 8]++;
-        psq += PieceSquareTable[pc][s];
     }
     if (all != pieces() || (pieces(White) | pieces(Black)) != all || (pieces(White) & pieces(Black)))
         return false;
@@ -232,7 +225,7 @@ bool Position::isConsistent() const {
             return false;
         kinds |= pieces(pt);
     }
-    if (kinds != all || kindBitboards[7] || psq != psqScore || !std::equal(counts, counts + PieceCount, pieceCounts))
+    if (kinds != all || kindBitboards[7] || !std::equal(counts, counts + PieceCount, pieceCounts))
         return false;
     if (count(White, King) != 1 || count(Black, King) != 1)
         return false;
@@ -277,7 +270,7 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
     ++gamePlies;
     ++st->halfmoveClock;
     ++st->pliesSinceNull;
-    st->evaluationRoom.networkMarks = 0;
+    st->evaluationRoom.clearMarks();
     ChangedPieces& changed = st->changedPieces;
     changed.count = 1;
 
@@ -429,7 +422,7 @@ void Position::makeNullMove(PositionState& newState) {
 
     st->changedPieces.count = 0;
     st->changedPieces.piece[0] = NoPiece;
-    st->evaluationRoom.networkMarks = 0;
+    st->evaluationRoom.clearMarks();
 
     if (st->enPassantSquare != NoSquare) {
         st->positionKey ^= ZobristKeys.enPassant[fileOf(st->enPassantSquare)];

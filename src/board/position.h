@@ -14,10 +14,6 @@
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// Per piece and square, the placement score whose sum the position keeps incrementally. The
-// evaluation fills it at start-up, before any position is set up.
-extern Score PieceSquareTable[PieceCount][SquareCount];
-
 // What one move changed on the board: up to three pieces, each leaving `from` for `to`
 // (NoSquare where a piece appears or disappears). Every move records it, so that the
 // evaluations can bring their records up to date instead of recomputing them.
@@ -28,15 +24,21 @@ struct ChangedPieces {
     Square to[3];
 };
 
-// Room in every state record for the network's accumulator, which the network brings up to
-// date from an earlier record and the changed pieces since. The board reserves the bytes and,
-// on every set-up and move, clears the marks that say which of them hold the current
-// position; their layout belongs to the network layer, which checks that its record fits.
+// Room in every state record for the evaluations' per-ply records: the network's accumulator
+// and the classical placement sum, which each evaluation brings up to date from an earlier
+// record and the changed pieces since. The board reserves the bytes and, on every set-up and
+// move, clears the marks that say which records hold the current position; the layouts belong
+// to the evaluations, which check that their records fit.
 constexpr std::size_t NetworkRoomBytes = 1024;
+constexpr std::size_t ClassicalRoomBytes = 4;
 
 struct alignas(64) EvaluationRoom {
     alignas(64) std::byte network[NetworkRoomBytes];
+    alignas(4) std::byte classical[ClassicalRoomBytes];
     std::uint8_t networkMarks;
+    std::uint8_t classicalMarks;
+
+    void clearMarks() { networkMarks = classicalMarks = 0; }
 };
 
 // Whatever owns a position for a search: its node counter, read by other threads for reports,
@@ -141,7 +143,6 @@ public:
     int gamePly() const { return gamePlies; }
     bool chess960() const { return isChess960; }
     PositionOwner* owner() const { return ownerThread; }
-    Score psq() const { return psqScore; }
 
     // Castling set-up.
     bool canCastle(int rights) const { return state->castlingRights & rights; }
@@ -184,7 +185,7 @@ public:
     bool hasUpcomingRepetition(int ply) const;
     Key keyAfter(Move m) const;
 
-    // Board, counts, material and keys agree with a recomputation from scratch (for tests).
+    // Board, counts, material and keys agree with a recomputation from scratch.
     bool isConsistent() const;
 
 private:
@@ -201,7 +202,6 @@ private:
     Bitboard castlingClearSquares[CastlingRightCount];
     int gamePlies;
     Color toMove;
-    Score psqScore;
     PositionOwner* ownerThread;
     PositionState* state;
     bool isChess960;

@@ -9,6 +9,7 @@
 
 #include "eval/eval_caches.h"
 #include "eval/eval_trace.h"
+#include "eval/piece_square_table.h"
 #include "eval/square_geometry.h"
 #include "nnue/nnue.h"
 
@@ -21,7 +22,7 @@ Value Eval::evaluate(const Position& pos) {
         int r50 = 16 + pos.halfmoveClock();
         int npm = pos.nonPawnMaterial();
         int pawns = pos.count(White, Pawn) + pos.count(Black, Pawn);
-        int psqEg = std::abs(egValue(pos.psq()));
+        int psqEg = std::abs(egValue(psq(pos)));
         int classicalThreshold = (682 + npm / 64) * r50;
         bool sampled = (pos.owner()->nodes.load(std::memory_order_relaxed) & 11) == 0;
 

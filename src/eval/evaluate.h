@@ -11,8 +11,7 @@ constexpr Value Tempo = Value(28);
 // Evaluations stay below the values that mean a tablebase win.
 constexpr Value EvalLimit = Value(TbWinInMaxPly - 1);
 
-// Start-up builders, run once in this order before any position is set up (the piece-square
-// tables) or evaluated (the bitbase and the endgame registry).
+// Start-up builders, run once before any position is evaluated.
 void buildPieceSquareTables();
 void buildKpkBitbase();
 void buildEndgameRegistry();

@@ -1,8 +1,45 @@
-// Material plus placement for every piece on every square, summed incrementally by the board.
+// Material plus placement for every piece on every square, and the per-ply sum of it.
+#include "eval/piece_square_table.h"
+
+#include <cstring>
+
 #include "eval/evaluate.h"
 #include "eval/square_geometry.h"
 
+Score PieceSquareTable[PieceCount][SquareCount];
+
 namespace {
+
+static_assert(sizeof(Score) <= ClassicalRoomBytes && alignof(Score) <= alignof(EvaluationRoom));
+
+// How many records back a known sum is looked for: each step costs about what summing a few
+// pieces afresh does.
+constexpr int PsqWalkLimit = 6;
+
+bool psqKnown(const PositionState& st) { return st.evaluationRoom.classicalMarks != 0; }
+
+Score storedPsq(const PositionState& st) {
+    Score s;
+    std::memcpy(&s, st.evaluationRoom.classical, sizeof s);
+    return s;
+}
+
+void storePsq(PositionState& st, Score s) {
+    std::memcpy(st.evaluationRoom.classical, &s, sizeof s);
+    st.evaluationRoom.classicalMarks = 1;
+}
+
+// What the move recorded in `changed` added to the sum.
+Score psqChange(const ChangedPieces& changed) {
+    Score delta = ScoreZero;
+    for (int i = 0; i < changed.count; ++i) {
+        if (changed.from[i] != NoSquare)
+            delta -= PieceSquareTable[changed.piece[i]][changed.from[i]];
+        if (changed.to[i] != NoSquare)
+            delta += PieceSquareTable[changed.piece[i]][changed.to[i]];
+    }
+    return delta;
+}
 
 constexpr Score S(int mg, int eg) { return makeScore(mg, eg); }
 
@@ -70,6 +107,29 @@ constexpr Score PawnBonus[RankCount][FileCount] = {
 };
 
 }  // namespace
+
+Score Eval::psq(const Position& pos) {
+    PositionState& current = *pos.currentState();
+    if (psqKnown(current))
+        return storedPsq(current);
+
+    Score delta = ScoreZero;
+    const PositionState* st = &current;
+    for (int steps = 0; steps < PsqWalkLimit && !psqKnown(*st) && st->previous; ++steps) {
+        delta += psqChange(st->changedPieces);
+        st = st->previous;
+    }
+    Score sum = ScoreZero;
+    if (psqKnown(*st))
+        sum = storedPsq(*st) + delta;
+    else
+        for (Bitboard b = pos.pieces(); b;) {
+            const Square s = takeLowestSquare(b);
+            sum += PieceSquareTable[pos.pieceOn(s)][s];
+        }
+    storePsq(current, sum);
+    return sum;
+}
 
 void Eval::buildPieceSquareTables() {
     for (PieceType pt = Pawn; pt <= King; ++pt) {

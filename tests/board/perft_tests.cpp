@@ -153,23 +153,7 @@ void walk(Position& pos, int depth) {
     }
 }
 
-// Random placement scores, so that the incremental sum is checked too.
-class RandomPieceSquareTable : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RandomGenerator rng(7);
-        for (Piece pc : AllRealPieces)
-            for (Square s = SqA1; s <= SqH8; ++s)
-                PieceSquareTable[pc][s] = makeScore(int(rng.next() % 201) - 100, int(rng.next() % 201) - 100);
-    }
-    void TearDown() override {
-        for (auto& row : PieceSquareTable)
-            for (Score& score : row)
-                score = ScoreZero;
-    }
-};
-
-TEST_F(RandomPieceSquareTable, IncrementalStateMatchesRecomputationInPerftTrees) {
+TEST(Perft, IncrementalStateMatchesRecomputationInPerftTrees) {
     struct WalkCase {
         const char* fen;
         bool chess960;

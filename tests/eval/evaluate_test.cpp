@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "eval/evaluate.h"
+#include "eval/piece_square_table.h"
 #include "eval_test_board.h"
 #include "nnue/nnue.h"
 
@@ -82,7 +83,7 @@ TEST_F(EvaluateWithNetwork, ChoosesByMaterialPlacementAndSampling) {
     Position& queenUp = board.set("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
     ASSERT_NE(classical(queenUp), networkValue(queenUp));
     EXPECT_EQ(Eval::evaluate(queenUp), classical(queenUp));
-    board.evalCaches().contempt = -queenUp.psq();
+    board.evalCaches().contempt = -Eval::psq(queenUp);
     ASSERT_LT(std::abs(Eval::classicalValue(queenUp)) * 16, 176 * 16);
     ASSERT_NE(classical(queenUp), networkValue(queenUp));
     EXPECT_EQ(Eval::evaluate(queenUp), networkValue(queenUp));

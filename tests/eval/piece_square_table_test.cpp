@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "board/move_text.h"
+#include "board/movegen.h"
+#include "eval/piece_square_table.h"
 #include "eval_test_board.h"
 
 namespace {
@@ -44,9 +46,74 @@ TEST(PieceSquareTable, Entries) {
 TEST(PieceSquareTable, PositionSumIsZeroAtTheStartAndFollowsMoves) {
     EvalTestBoard board;
     Position& pos = board.set(StartFen);
-    EXPECT_EQ(pos.psq(), ScoreZero);
+    EXPECT_EQ(Eval::psq(pos), ScoreZero);
     board.play(moveFromText(pos, "e2e4"));
-    EXPECT_EQ(pos.psq(), makeScore(24, -27));
+    EXPECT_EQ(Eval::psq(pos), makeScore(24, -27));
+}
+
+Score psqAfresh(const Position& pos) {
+    Score sum = ScoreZero;
+    for (Square s = SqA1; s <= SqH8; ++s)
+        if (pos.pieceOn(s) != NoPiece)
+            sum += PieceSquareTable[pos.pieceOn(s)][s];
+    return sum;
+}
+
+// Asks for the sum at about a third of the nodes, so that it is brought up to date from
+// records one to many plies back (or summed afresh past the walk's limit).
+void checkPsqInTree(Position& pos, int depth, RandomGenerator& rng) {
+    if (rng.next() % 3 == 0) {
+        ASSERT_EQ(Eval::psq(pos), psqAfresh(pos)) << pos.toFen();
+    }
+    if (depth == 0)
+        return;
+    for (Move m : MoveList(pos)) {
+        PositionState st;
+        pos.makeMove(m, st);
+        checkPsqInTree(pos, depth - 1, rng);
+        pos.unmakeMove(m);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    if (!pos.checkers()) {
+        PositionState st;
+        pos.makeNullMove(st);
+        checkPsqInTree(pos, depth - 1, rng);
+        pos.unmakeNullMove();
+    }
+}
+
+TEST(PieceSquareTable, PositionSumFromEarlierRecordsMatchesASumAfresh) {
+    const struct {
+        const char* fen;
+        bool chess960;
+        int depth;
+    } cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false, 3},  // castling, en passant
+        {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", false, 3},  // promotions
+        {"1r4kr/8/8/8/8/8/8/1R4KR w BHbh - 0 1", true, 3},  // castling onto the rook
+    };
+    RandomGenerator rng(11);
+    for (const auto& c : cases) {
+        EvalTestBoard board;
+        Position& pos = board.set(c.fen, c.chess960);
+        checkPsqInTree(pos, c.depth, rng);
+        if (HasFatalFailure())
+            return;
+    }
+
+    // Random games asked rarely: many sums start further back than the walk goes.
+    for (int game = 0; game < 20; ++game) {
+        EvalTestBoard board;
+        Position& pos = board.set(StartFen);
+        for (int ply = 0; ply < 200 && MoveList(pos).size(); ++ply) {
+            MoveList moves(pos);
+            board.play(moves.begin()[rng.next() % moves.size()]);
+            if (rng.next() % 12 == 0) {
+                ASSERT_EQ(Eval::psq(pos), psqAfresh(pos)) << "game " << game << " ply " << ply;
+            }
+        }
+    }
 }
 
 }  // namespace

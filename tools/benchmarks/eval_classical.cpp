@@ -12,6 +12,7 @@
 #include "board/position.h"
 #include "eval/eval_caches.h"
 #include "eval/evaluate.h"
+#include "eval/piece_square_table.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ public:
                     break;
                 states.emplace_back();
                 game.makeMove(moves.begin()[rng.next() % moves.size()], states.back());
-                if (ply % 7 == 6 && std::abs(egValue(game.psq())) < 300 && !game.checkers())
+                if (ply % 7 == 6 && std::abs(egValue(Eval::psq(game))) < 300 && !game.checkers())
                     add(game.toFen());
             }
         }
