@@ -1,0 +1,143 @@
+// Converts self-play games in the text form "<start FEN>;<result>;<move> <score> ..." (scores
+// in centipawns or m<n>/m-<n>, for the side to move) into training records, checking every
+// move for legality. Lines that do not check out are reported and skipped.
+//
+//   xz -dc games-00.txt.xz | corpus_convert --out FILE [--contempt] [--chess960]
+//
+// --contempt marks the records as made with a contempt setting, so the trainer can leave
+// their scores out; --chess960 reads castling moves and rights in Chess960 form.
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "board/bitboard.h"
+#include "board/move_text.h"
+#include "board/position.h"
+#include "game_record.h"
+
+namespace {
+
+using Training::GameRecord;
+using Training::GameResult;
+
+bool parseResult(const std::string& text, GameResult& result) {
+    if (text == "1")
+        result = GameResult::WhiteWins;
+    else if (text == "0")
+        result = GameResult::BlackWins;
+    else if (text == "0.5" || text == "1/2")
+        result = GameResult::Draw;
+    else
+        return false;
+    return true;
+}
+
+// Centipawns (value * 100 / PawnValueEg, as the engine prints them) or a mate in n moves.
+bool parseScore(const std::string& text, std::int16_t& score) {
+    try {
+        std::size_t used = 0;
+        if (text.size() > 1 && text[0] == 'm') {
+            const int moves = std::stoi(text.substr(1), &used);
+            if (used + 1 != text.size() || moves == 0 || std::abs(moves) > MaxPly / 2)
+                return false;
+            score = std::int16_t(moves > 0 ? mateIn(2 * moves - 1) : matedIn(-2 * moves));
+            return true;
+        }
+        const long cp = std::stol(text, &used);
+        if (used != text.size() || std::abs(cp) > 100000)
+            return false;
+        const long value = cp * PawnValueEg / 100;
+        score = std::int16_t(std::clamp<long>(value, -(TbWinInMaxPly - 1), TbWinInMaxPly - 1));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The record of one text line, or the reason it is refused.
+std::string parseLine(const std::string& line, bool chess960, GameRecord& game) {
+    const std::size_t first = line.find(';');
+    const std::size_t second = first == std::string::npos ? first : line.find(';', first + 1);
+    if (second == std::string::npos)
+        return "fewer than three fields";
+    game.startFen = line.substr(0, first);
+    if (const std::string error = fenError(game.startFen, chess960); !error.empty())
+        return "start position: " + error;
+    if (!parseResult(line.substr(first + 1, second - first - 1), game.result))
+        return "result is not 1, 0 or 0.5";
+
+    std::deque<PositionState> states(1);
+    Position pos;
+    pos.setFromFen(game.startFen, chess960, &states.back(), nullptr);
+    std::istringstream plies(line.substr(second + 1));
+    game.plies.clear();
+    for (std::string moveText, scoreText; plies >> moveText;) {
+        const Move m = moveFromText(pos, moveText);
+        if (m == NoMove)
+            return "ply " + std::to_string(game.plies.size() + 1) + ": " + moveText + " is not legal";
+        std::int16_t score = 0;
+        if (!(plies >> scoreText) || !parseScore(scoreText, score))
+            return "ply " + std::to_string(game.plies.size() + 1) + ": bad score '" + scoreText + "'";
+        game.plies.push_back({m, score});
+        states.emplace_back();
+        pos.makeMove(m, states.back());
+    }
+    if (game.plies.empty())
+        return "no moves";
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::string outFile;
+    bool contempt = false, chess960 = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc)
+            outFile = argv[++i];
+        else if (arg == "--contempt")
+            contempt = true;
+        else if (arg == "--chess960")
+            chess960 = true;
+        else {
+            std::cerr << "usage: corpus_convert --out FILE [--contempt] [--chess960] < games.txt\n";
+            return 2;
+        }
+    }
+    if (outFile.empty()) {
+        std::cerr << "usage: corpus_convert --out FILE [--contempt] [--chess960] < games.txt\n";
+        return 2;
+    }
+    std::ofstream out(outFile, std::ios::binary | std::ios::app);
+    if (!out) {
+        std::cerr << "corpus_convert: cannot open " << outFile << "\n";
+        return 1;
+    }
+
+    buildAttackTables();
+    initZobrist();
+
+    std::int64_t lineNumber = 0, games = 0, positions = 0, refused = 0;
+    GameRecord game;
+    game.flags = std::uint8_t((contempt ? Training::FlagContempt : 0) | (chess960 ? Training::FlagChess960 : 0));
+    std::string record;
+    for (std::string line; std::getline(std::cin, line);) {
+        ++lineNumber;
+        if (const std::string problem = parseLine(line, chess960, game); !problem.empty()) {
+            std::cerr << "line " << lineNumber << " skipped: " << problem << "\n";
+            ++refused;
+            continue;
+        }
+        record.clear();
+        Training::encodeGame(game, record);
+        out.write(record.data(), std::streamsize(record.size()));
+        ++games;
+        positions += std::int64_t(game.plies.size());
+    }
+    std::cerr << "games " << games << "  positions " << positions << "  lines skipped " << refused << "\n";
+    return out ? 0 : 1;
+}

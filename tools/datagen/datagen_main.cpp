@@ -1,0 +1,273 @@
+// Generates network training data: self-play games with the engine's own search, written as
+// compact binary records (see the README's "Training a network").
+//
+//   datagen --out FILE [--games N] [--seed S] [--workers N] [--nodes N] [--depth D] [--hash MB]
+//           [--random-plies MIN-MAX] [--chess960 PERCENT] [--start-bound CP]
+//           [--resign CP PLIES] [--draw CP PLIES FROM_PLY] [--ply-cap N]
+//           [--network FILE] [--syzygy PATH]
+//
+// Game i of a run depends only on the settings, the seed and i, and the games are written in
+// index order whatever the number of workers, so a run is reproduced by its command line, and
+// shards (other seeds) can be made anywhere and concatenated. The output is appended to.
+//
+// The search is process-wide (one pool, one table), so each worker is a process of its own;
+// workers hand finished games to the parent through pipes, and only the parent writes the file,
+// one whole record per write: a run stopped at any moment loses at most the game being written.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "game_player.h"
+#include "nnue/nnue.h"
+#include "platform/clock.h"
+#include "search/thread.h"
+
+namespace {
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cerr << "datagen: " << problem << "\n"
+              << "usage: datagen --out FILE [--games N] [--seed S] [--workers N] [--nodes N] [--depth D]\n"
+                 "               [--hash MB] [--random-plies MIN-MAX] [--chess960 PERCENT] [--start-bound CP]\n"
+                 "               [--resign CP PLIES] [--draw CP PLIES FROM_PLY] [--ply-cap N]\n"
+                 "               [--network FILE] [--syzygy PATH]\n";
+    std::exit(2);
+}
+
+std::int64_t number(const std::string& text, const char* what) {
+    try {
+        std::size_t used = 0;
+        const long long v = std::stoll(text, &used);
+        if (used == text.size())
+            return v;
+    } catch (const std::exception&) {
+    }
+    usage(std::string("not a number for ") + what + ": " + text);
+}
+
+GeneratorSettings parseArguments(int argc, char* argv[], std::string& outFile) {
+    GeneratorSettings s;
+    auto value = [&](int& i, const char* what) -> std::string {
+        if (++i >= argc)
+            usage(std::string("missing value for ") + what);
+        return argv[i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out")
+            outFile = value(i, "--out");
+        else if (arg == "--games")
+            s.games = number(value(i, "--games"), "--games");
+        else if (arg == "--seed")
+            s.seed = std::uint64_t(number(value(i, "--seed"), "--seed"));
+        else if (arg == "--workers")
+            s.workers = int(number(value(i, "--workers"), "--workers"));
+        else if (arg == "--nodes")
+            s.nodes = number(value(i, "--nodes"), "--nodes");
+        else if (arg == "--depth")
+            s.depth = int(number(value(i, "--depth"), "--depth"));
+        else if (arg == "--hash")
+            s.hashMebibytes = int(number(value(i, "--hash"), "--hash"));
+        else if (arg == "--random-plies") {
+            const std::string range = value(i, "--random-plies");
+            const std::size_t dash = range.find('-');
+            s.minRandomPlies = int(number(range.substr(0, dash), "--random-plies"));
+            s.maxRandomPlies = dash == std::string::npos ? s.minRandomPlies
+                                                         : int(number(range.substr(dash + 1), "--random-plies"));
+        } else if (arg == "--chess960")
+            s.chess960Percent = int(number(value(i, "--chess960"), "--chess960"));
+        else if (arg == "--start-bound")
+            s.startBound = int(number(value(i, "--start-bound"), "--start-bound"));
+        else if (arg == "--resign") {
+            s.resignScore = int(number(value(i, "--resign"), "--resign"));
+            s.resignPlies = int(number(value(i, "--resign"), "--resign"));
+        } else if (arg == "--draw") {
+            s.drawScore = int(number(value(i, "--draw"), "--draw"));
+            s.drawPlies = int(number(value(i, "--draw"), "--draw"));
+            s.drawFromPly = int(number(value(i, "--draw"), "--draw"));
+        } else if (arg == "--ply-cap")
+            s.plyCap = int(number(value(i, "--ply-cap"), "--ply-cap"));
+        else if (arg == "--network")
+            s.networkFile = value(i, "--network");
+        else if (arg == "--syzygy")
+            s.syzygyPath = value(i, "--syzygy");
+        else
+            usage("unknown argument " + arg);
+    }
+    if (outFile.empty())
+        usage("--out is required");
+    if (s.games < 1 || s.hashMebibytes < 1 || s.plyCap < 1 || s.resignPlies < 1 || s.drawPlies < 1)
+        usage("games, hash, ply cap and the adjudication plies must be positive");
+    if (s.nodes <= 0 && s.depth <= 0)
+        usage("a search limit is needed: --nodes or --depth");
+    if (s.minRandomPlies < 0 || s.maxRandomPlies < s.minRandomPlies)
+        usage("--random-plies needs 0 <= MIN <= MAX");
+    if (s.chess960Percent < 0 || s.chess960Percent > 100)
+        usage("--chess960 is a percentage");
+    if (s.workers <= 0)
+        s.workers = int(std::max(1u, std::thread::hardware_concurrency()));
+    s.workers = int(std::min<std::int64_t>(s.workers, s.games));
+    return s;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Reads exactly `size` bytes; false at end of input (the worker died) or on an error.
+bool readAll(int fd, char* data, std::size_t size) {
+    while (size) {
+        const ssize_t n = read(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// A worker: games worker, worker + workers, ... each sent whole down the pipe, length first.
+[[noreturn]] void runWorker(const GeneratorSettings& settings, int worker, int pipeOut) {
+    // The search reports on standard output; the data goes only down the pipe.
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    Threads.setThreadCount(1, std::size_t(settings.hashMebibytes));
+    Threads.clearSearch(settings.syzygyPath);
+    Eval::NNUE::init(!settings.networkFile.empty(),
+                     settings.networkFile.empty() ? Eval::NNUE::DefaultNetworkName : settings.networkFile);
+    for (std::int64_t g = worker; g < settings.games; g += settings.workers) {
+        std::string record;
+        if (!Training::encodeGame(playTrainingGame(settings, g), record))
+            record.clear();  // cannot happen within the ply cap; an empty record keeps the order
+        const std::uint32_t size = std::uint32_t(record.size());
+        if (!writeAll(pipeOut, reinterpret_cast<const char*>(&size), sizeof size) ||
+            !writeAll(pipeOut, record.data(), record.size()))
+            _exit(1);
+    }
+    Threads.setThreadCount(0, 0);
+    _exit(0);
+}
+
+std::string duration(std::int64_t seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// Plies in an encoded record: the 16-bit count after magic, size, flags and result.
+int recordPlies(const std::string& record) {
+    return record.size() < 12 ? 0 : std::uint8_t(record[10]) | std::uint8_t(record[11]) << 8;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::string outFile;
+    const GeneratorSettings settings = parseArguments(argc, argv, outFile);
+
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out < 0) {
+        std::cerr << "datagen: cannot open " << outFile << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    if (!settings.networkFile.empty() && access(settings.networkFile.c_str(), R_OK) != 0) {
+        std::cerr << "datagen: cannot read the network " << settings.networkFile << "\n";
+        return 1;
+    }
+
+    // The read-only tables are built once; the workers inherit them.
+    Eval::buildPieceSquareTables();
+    buildAttackTables();
+    initZobrist();
+    Eval::buildKpkBitbase();
+    Eval::buildEndgameRegistry();
+
+    std::vector<int> pipes(std::size_t(settings.workers));
+    std::vector<pid_t> children;
+    for (int w = 0; w < settings.workers; ++w) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            std::cerr << "datagen: cannot create a pipe\n";
+            return 1;
+        }
+        fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);  // lets a worker run well ahead of a slow game
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::cerr << "datagen: cannot start a worker\n";
+            return 1;
+        }
+        if (pid == 0) {
+            close(fds[0]);
+            close(out);
+            runWorker(settings, w, fds[1]);
+        }
+        close(fds[1]);
+        pipes[std::size_t(w)] = fds[0];
+        children.push_back(pid);
+    }
+
+    // Games are written in index order: game g comes from worker g % workers.
+    const std::int64_t start = now();
+    std::int64_t positions = 0, lastReport = start;
+    int status = 0;
+    for (std::int64_t g = 0; g < settings.games; ++g) {
+        const int fd = pipes[std::size_t(g % settings.workers)];
+        std::uint32_t size = 0;
+        std::string record;
+        bool ok = readAll(fd, reinterpret_cast<char*>(&size), sizeof size);
+        if (ok) {
+            record.resize(size);
+            ok = readAll(fd, record.data(), size);
+        }
+        if (!ok || !writeAll(out, record.data(), record.size())) {
+            std::cerr << "\ndatagen: worker " << g % settings.workers << " failed at game " << g << "\n";
+            status = 1;
+            break;
+        }
+        positions += recordPlies(record);
+        const std::int64_t t = now();
+        if (t - lastReport >= 2000 || g + 1 == settings.games) {
+            lastReport = t;
+            const double seconds = double(std::max<std::int64_t>(t - start, 1)) / 1000.0;
+            const double gamesPerSecond = double(g + 1) / seconds;
+            std::cerr << "\rgames " << g + 1 << "/" << settings.games << "  positions " << positions
+                      << "  positions/s " << std::int64_t(double(positions) / seconds) << "  elapsed "
+                      << duration(std::int64_t(seconds)) << "  left "
+                      << duration(std::int64_t(double(settings.games - g - 1) / gamesPerSecond)) << "   "
+                      << std::flush;
+        }
+    }
+    std::cerr << "\n";
+    close(out);
+    for (pid_t child : children) {
+        if (status)
+            kill(child, SIGTERM);
+        int childStatus = 0;
+        waitpid(child, &childStatus, 0);
+    }
+    return status;
+}
