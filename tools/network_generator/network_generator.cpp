@@ -1,5 +1,7 @@
-// Writes the placeholder default network: a hand-set network that evaluates material and a
-// simple placement idea from the side to move's point of view. No training is involved.
+// Writes the placeholder network that served as the first default: a hand-set network that
+// evaluates material and a simple placement idea from the side to move's point of view. No
+// training is involved; it stays as a fixture and as the baseline trained networks are measured
+// against.
 //
 // Each perspective's accumulator carries its balance x (own minus opponent's piece values and
 // placement, a quarter Value per unit) in sixteen clipped ramps: units 0-7 are x - 127k and
@@ -14,10 +16,10 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "eval/square_geometry.h"
 #include "nnue/features.h"
+#include "network_image.h"
 #include "nnue/network_parameters.h"
 
 using namespace Eval::NNUE;
@@ -29,10 +31,6 @@ constexpr int RampHeight = 127;
 constexpr int ValueUnitsPerAccumulatorUnit = 4;
 constexpr int PassThroughWeight = 1 << WeightScaleBits;
 constexpr int OutputWeight = 2 * OutputScale;  // 2 x (quarter-Value units) / 2 perspectives
-
-constexpr const char* Description =
-    "Features=HalfKP(Friend)[41024->256x2],Network=AffineTransform[1<-32](ClippedReLU[32](AffineTransform"
-    "[32<-32](ClippedReLU[32](AffineTransform[32<-512](InputSlice[512(0:512)])))))";
 
 // Material (the mean of the middlegame and endgame values) and placement of a piece of the
 // perspective's own colour on an oriented square, where its pawns advance towards rank 8.
@@ -76,24 +74,6 @@ int featureValue(bool own, PieceType pt, Square s, Square king) {
 
 int roundedDivision(int v, int d) { return v >= 0 ? (v + d / 2) / d : -((-v + d / 2) / d); }
 
-class Writer {
-public:
-    explicit Writer(std::ostream& out) : out(out) {}
-    void bytes(const std::string& text) { out.write(text.data(), std::streamsize(text.size())); }
-    void word(std::uint32_t v) { integer(v, 4); }
-    template <typename T>
-    void values(const T* v, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i)
-            integer(std::uint32_t(v[i]), sizeof(T));
-    }
-
-private:
-    void integer(std::uint32_t v, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i)
-            out.put(char((v >> (8 * i)) & 0xFF));
-    }
-    std::ostream& out;
-};
 
 }  // namespace
 
@@ -103,10 +83,9 @@ int main(int argc, char* argv[]) {
         return EXIT_FAILURE;
     }
 
-    std::vector<std::int16_t> biases(HalfDimensions, 0);
-    std::vector<std::int16_t> weights(std::size_t(FeatureCount) * HalfDimensions, 0);
+    NetworkFile::NetworkImage net;
     for (int k = 0; k < RampsPerSign; ++k)
-        biases[k] = biases[RampsPerSign + k] = std::int16_t(-RampHeight * k);
+        net.featureBiases[k] = net.featureBiases[RampsPerSign + k] = std::int16_t(-RampHeight * k);
 
     // Written for the white perspective, where oriented squares are the squares themselves; the
     // black perspective reads the same rows through its own orientation.
@@ -117,7 +96,7 @@ int main(int argc, char* argv[]) {
             for (Square s = SqA1; s <= SqH8; ++s) {
                 int units = roundedDivision(featureValue(colorOf(pc) == White, typeOf(pc), s, king),
                                             ValueUnitsPerAccumulatorUnit);
-                std::int16_t* row = &weights[std::size_t(featureIndex(White, s, pc, king)) * HalfDimensions];
+                std::int16_t* row = &net.featureWeights[std::size_t(featureIndex(White, s, pc, king)) * HalfDimensions];
                 for (int k = 0; k < RampsPerSign; ++k) {
                     row[k] = std::int16_t(units);
                     row[RampsPerSign + k] = std::int16_t(-units);
@@ -127,38 +106,18 @@ int main(int argc, char* argv[]) {
 
     // Layer 1 copies the thirty-two ramps, layer 3 copies its inputs, the output weighs them.
     constexpr int Ramps = 2 * RampsPerSign;
-    std::vector<std::int8_t> weights1(HiddenSize * TransformedSize, 0), weights3(HiddenSize * HiddenSize, 0),
-        weights5(HiddenSize, 0);
-    std::vector<std::int32_t> biases1(HiddenSize, 0), biases3(HiddenSize, 0);
     for (int i = 0; i < Ramps; ++i) {
-        weights1[i * TransformedSize + i] = PassThroughWeight;
-        weights1[(Ramps + i) * TransformedSize + HalfDimensions + i] = PassThroughWeight;
+        net.weights1[i * TransformedSize + i] = PassThroughWeight;
+        net.weights1[(Ramps + i) * TransformedSize + HalfDimensions + i] = PassThroughWeight;
     }
     for (int i = 0; i < HiddenSize; ++i) {
-        weights3[i * HiddenSize + i] = PassThroughWeight;
+        net.weights3[i * HiddenSize + i] = PassThroughWeight;
         bool positiveRamp = i % Ramps < RampsPerSign, sideToMove = i < Ramps;
-        weights5[i] = std::int8_t(positiveRamp == sideToMove ? OutputWeight : -OutputWeight);
+        net.weights5[i] = std::int8_t(positiveRamp == sideToMove ? OutputWeight : -OutputWeight);
     }
-    std::int32_t bias5 = 0;
 
     std::ofstream file(argv[1], std::ios::binary);
-    Writer out(file);
-    out.word(NetworkVersion);
-    out.word(NetworkHash);
-    out.word(std::uint32_t(std::string(Description).size()));
-    out.bytes(Description);
-    out.word(FeatureTransformerHash);
-    out.values(biases.data(), biases.size());
-    out.values(weights.data(), weights.size());
-    out.word(LayerStackHash);
-    out.values(biases1.data(), biases1.size());
-    out.values(weights1.data(), weights1.size());
-    out.values(biases3.data(), biases3.size());
-    out.values(weights3.data(), weights3.size());
-    out.values(&bias5, 1);
-    out.values(weights5.data(), weights5.size());
-    file.close();
-    if (!file) {
+    if (!NetworkFile::writeNetwork(net, file) || !(file.close(), file)) {
         std::cerr << "network_generator: cannot write " << argv[1] << "\n";
         return EXIT_FAILURE;
     }
