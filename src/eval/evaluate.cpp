@@ -27,7 +27,7 @@ Value Eval::evaluate(const Position& pos) {
         bool sampled = (pos.owner()->nodes.load(std::memory_order_relaxed) & 11) == 0;
 
         auto networkValue = [&] {
-            return Value(NNUE::evaluate(pos) * (679 + (npm + 126 * pawns) / 32) / 1024 + Tempo);
+            return Value(NNUE::evaluate(pos) * networkMaterialScale(npm, pawns) / 1024 + Tempo);
         };
 
         if (npm <= 2551 && pawns <= 1)

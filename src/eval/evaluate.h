@@ -11,6 +11,10 @@ constexpr Value Tempo = Value(28);
 // Evaluations stay below the values that mean a tablebase win.
 constexpr Value EvalLimit = Value(TbWinInMaxPly - 1);
 
+// The factor, over 1024, by which the network's output is scaled: its values grow with the
+// material left on the board. Network trainers fit their output through the same factor.
+constexpr int networkMaterialScale(int nonPawnMaterial, int pawns) { return 679 + (nonPawnMaterial + 126 * pawns) / 32; }
+
 // Start-up builders, run once before any position is evaluated.
 void buildPieceSquareTables();
 void buildKpkBitbase();

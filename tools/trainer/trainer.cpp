@@ -1,0 +1,352 @@
+// The trainer's batch: forward and backward per position in parallel, then a sparse Adam step
+// on the feature rows each owned by one thread, then the factor rows and the small layers.
+#include "trainer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <random>
+
+#include "eval/evaluate.h"
+
+namespace Training {
+
+namespace {
+
+constexpr float Beta1 = 0.9f, Beta2 = 0.999f, AdamEpsilon = 1e-8f;
+constexpr std::uint32_t CheckpointMagic = 0x43564B31;  // "1KVC"
+
+enum Block { FeatureWeights, FactorWeights, FeatureBiases, Weights1, Biases1, Weights2, Biases2, Weights3, Bias3, Blocks };
+
+float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
+
+// What one position's forward pass leaves for its backward pass.
+struct Activations {
+    alignas(64) float accumulator[2][Half];
+    alignas(64) float input[Inputs];
+    float hidden1[Hidden], active1[Hidden], hidden2[Hidden], active2[Hidden];
+};
+
+float forward(const FloatNetwork& net, const float* effective, const FeatureLists& features, Activations& a) {
+    for (int side = 0; side < 2; ++side) {
+        float* acc = a.accumulator[side];
+        std::memcpy(acc, net.featureBiases.data(), sizeof(float) * Half);
+        for (int k = 0; k < features.count[side]; ++k) {
+            const float* row = effective + std::size_t(features.index[side][k]) * Half;
+            for (int j = 0; j < Half; ++j)
+                acc[j] += row[j];
+        }
+        for (int j = 0; j < Half; ++j)
+            a.input[side * Half + j] = std::clamp(acc[j], 0.0f, 1.0f);
+    }
+    for (int i = 0; i < Hidden; ++i) {
+        const float* w = &net.weights1[i * Inputs];
+        float sum = net.biases1[i];
+        for (int j = 0; j < Inputs; ++j)
+            sum += w[j] * a.input[j];
+        a.hidden1[i] = sum;
+        a.active1[i] = std::clamp(sum, 0.0f, 1.0f);
+    }
+    for (int i = 0; i < Hidden; ++i) {
+        const float* w = &net.weights2[i * Hidden];
+        float sum = net.biases2[i];
+        for (int j = 0; j < Hidden; ++j)
+            sum += w[j] * a.active1[j];
+        a.hidden2[i] = sum;
+        a.active2[i] = std::clamp(sum, 0.0f, 1.0f);
+    }
+    float out = net.bias3[0];
+    for (int j = 0; j < Hidden; ++j)
+        out += net.weights3[j] * a.active2[j];
+    return out * OutputValues;
+}
+
+bool inside(float v) { return v > 0.0f && v < 1.0f; }
+
+void adamUpdate(float* param, float* m, float* v, const float* grad, int n, float stepSize) {
+    for (int k = 0; k < n; ++k) {
+        m[k] = Beta1 * m[k] + (1.0f - Beta1) * grad[k];
+        v[k] = Beta2 * v[k] + (1.0f - Beta2) * grad[k] * grad[k];
+        param[k] -= stepSize * m[k] / (std::sqrt(v[k]) + AdamEpsilon);
+    }
+}
+
+}  // namespace
+
+// Per-thread gradients: dense rows for every feature (only touched rows are non-zero and they
+// are zeroed again by their owner), the factor rows owned by this thread, the small layers.
+struct Trainer::ThreadScratch {
+    std::vector<float> featureGradient = std::vector<float>(std::size_t(Features) * Half);
+    std::vector<std::uint8_t> touched = std::vector<std::uint8_t>(Features);
+    std::vector<float> factorGradient = std::vector<float>(std::size_t(FactorRows) * Half);
+    FloatNetwork smallGradients;  // only the small blocks are used; the big ones stay empty
+    double loss = 0;
+
+    ThreadScratch() {
+        smallGradients.featureWeights.clear();
+        smallGradients.factorWeights.clear();
+    }
+};
+
+Trainer::Trainer(FloatNetwork& network, const TrainerSettings& s)
+    : net(network), settings(s), pool(s.threads), effective(net.featureWeights.size()), shuffleSeed(s.seed) {
+    for (std::vector<float>* block : net.blocks()) {
+        moment1.emplace_back(block->size(), 0.0f);
+        moment2.emplace_back(block->size(), 0.0f);
+    }
+    for (int t = 0; t < pool.size(); ++t)
+        scratch.push_back(std::make_unique<ThreadScratch>());
+    pool.run([&](int t) { refreshEffectiveWeights(t); });
+}
+
+Trainer::~Trainer() = default;
+
+void Trainer::refreshEffectiveWeights(int thread) {
+    for (std::size_t f = std::size_t(thread); f < std::size_t(Features); f += std::size_t(pool.size())) {
+        const float* w = &net.featureWeights[f * Half];
+        const float* factor = &net.factorWeights[(f % FactorRows) * Half];
+        float* e = &effective[f * Half];
+        for (int j = 0; j < Half; ++j)
+            e[j] = w[j] + factor[j];
+    }
+}
+
+// The loss of one position and, when asked, its derivative by the network's raw value.
+float Trainer::loss(float networkValue, const TrainingPosition& p, float* gradient) const {
+    const float scale = float(materialScale(p)) / 1024.0f;
+    const float predicted = sigmoid((networkValue * scale + float(Eval::Tempo)) / settings.winScale);
+    const float target = settings.lambda * sigmoid(float(p.score) / settings.winScale) +
+                         (1.0f - settings.lambda) * float(p.result) * 0.5f;
+    const float error = predicted - target;
+    if (gradient)
+        *gradient = 2.0f * error * predicted * (1.0f - predicted) * scale / settings.winScale;
+    return error * error;
+}
+
+void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const std::uint32_t* order, int count,
+                         float learningRate, double& batchLoss) {
+    const int threads = pool.size();
+    ++step;
+    const float stepSize = learningRate * std::sqrt(1.0f - std::pow(Beta2, float(step))) /
+                           (1.0f - std::pow(Beta1, float(step)));
+    const float perPosition = 1.0f / float(count);
+
+    // Phase 1: forward and backward per position, gradients into the thread's own buffers.
+    pool.run([&](int t) {
+        ThreadScratch& s = *scratch[std::size_t(t)];
+        FloatNetwork& g = s.smallGradients;
+        for (std::vector<float>* block : g.blocks())
+            std::fill(block->begin(), block->end(), 0.0f);
+        s.loss = 0;
+        FeatureLists features;
+        Activations a;
+        alignas(64) float inputGradient[Inputs];
+        for (int b = t; b < count; b += threads) {
+            const TrainingPosition& p = positions[order[b]];
+            extractFeatures(p, features);
+            const float value = forward(net, effective.data(), features, a);
+            float valueGradient;
+            s.loss += loss(value, p, &valueGradient);
+            const float outGradient = valueGradient * OutputValues * perPosition;
+
+            g.bias3[0] += outGradient;
+            float hidden2Gradient[Hidden], hidden1Gradient[Hidden] = {};
+            for (int i = 0; i < Hidden; ++i) {
+                g.weights3[i] += outGradient * a.active2[i];
+                hidden2Gradient[i] = inside(a.hidden2[i]) ? outGradient * net.weights3[i] : 0.0f;
+            }
+            for (int i = 0; i < Hidden; ++i) {
+                if (hidden2Gradient[i] == 0.0f)
+                    continue;
+                g.biases2[i] += hidden2Gradient[i];
+                for (int j = 0; j < Hidden; ++j) {
+                    g.weights2[i * Hidden + j] += hidden2Gradient[i] * a.active1[j];
+                    hidden1Gradient[j] += hidden2Gradient[i] * net.weights2[i * Hidden + j];
+                }
+            }
+            std::fill(inputGradient, inputGradient + Inputs, 0.0f);
+            for (int i = 0; i < Hidden; ++i) {
+                if (!inside(a.hidden1[i]) || hidden1Gradient[i] == 0.0f)
+                    continue;
+                const float d = hidden1Gradient[i];
+                g.biases1[i] += d;
+                float* gw = &g.weights1[i * Inputs];
+                const float* w = &net.weights1[i * Inputs];
+                for (int j = 0; j < Inputs; ++j) {
+                    gw[j] += d * a.input[j];
+                    inputGradient[j] += d * w[j];
+                }
+            }
+            for (int side = 0; side < 2; ++side) {
+                float* d = inputGradient + side * Half;
+                const float* acc = a.accumulator[side];
+                for (int j = 0; j < Half; ++j) {
+                    d[j] = inside(acc[j]) ? d[j] : 0.0f;
+                    g.featureBiases[j] += d[j];
+                }
+                for (int k = 0; k < features.count[side]; ++k) {
+                    const std::size_t f = features.index[side][k];
+                    float* row = &s.featureGradient[f * Half];
+                    for (int j = 0; j < Half; ++j)
+                        row[j] += d[j];
+                    s.touched[f] = 1;
+                }
+            }
+        }
+    });
+
+    // Phase 2: each feature row is summed and stepped by the thread that owns it.
+    pool.run([&](int t) {
+        ThreadScratch& own = *scratch[std::size_t(t)];
+        std::fill(own.factorGradient.begin(), own.factorGradient.end(), 0.0f);
+        alignas(64) float gradient[Half];
+        for (std::size_t f = std::size_t(t); f < std::size_t(Features); f += std::size_t(threads)) {
+            bool any = false;
+            for (auto& s : scratch) {
+                if (!s->touched[f])
+                    continue;
+                float* row = &s->featureGradient[f * Half];
+                if (!any)
+                    std::memcpy(gradient, row, sizeof gradient);
+                else
+                    for (int j = 0; j < Half; ++j)
+                        gradient[j] += row[j];
+                std::memset(row, 0, sizeof gradient);
+                s->touched[f] = 0;
+                any = true;
+            }
+            if (!any)
+                continue;
+            adamUpdate(&net.featureWeights[f * Half], &moment1[FeatureWeights][f * Half],
+                       &moment2[FeatureWeights][f * Half], gradient, Half, stepSize);
+            float* factor = &own.factorGradient[(f % FactorRows) * Half];
+            for (int j = 0; j < Half; ++j)
+                factor[j] += gradient[j];
+        }
+    });
+
+    // Phase 3: the factor rows, then the small layers on one thread.
+    pool.run([&](int t) {
+        alignas(64) float gradient[Half];
+        for (std::size_t r = std::size_t(t); r < std::size_t(FactorRows); r += std::size_t(threads)) {
+            std::fill(gradient, gradient + Half, 0.0f);
+            for (auto& s : scratch)
+                for (int j = 0; j < Half; ++j)
+                    gradient[j] += s->factorGradient[r * Half + j];
+            adamUpdate(&net.factorWeights[r * Half], &moment1[FactorWeights][r * Half],
+                       &moment2[FactorWeights][r * Half], gradient, Half, stepSize);
+        }
+        if (t != 0)
+            return;
+        std::vector<std::vector<float>*> params = net.blocks();
+        for (int block = FeatureBiases; block < Blocks; ++block) {
+            std::vector<float>& param = *params[std::size_t(block)];
+            std::vector<float> gradientSum(param.size(), 0.0f);
+            for (auto& s : scratch) {
+                const std::vector<float>& g = *s->smallGradients.blocks()[std::size_t(block)];
+                for (std::size_t k = 0; k < g.size(); ++k)
+                    gradientSum[k] += g[k];
+            }
+            adamUpdate(param.data(), moment1[std::size_t(block)].data(), moment2[std::size_t(block)].data(),
+                       gradientSum.data(), int(param.size()), stepSize);
+        }
+        clipToQuantisedRange(net);
+    });
+
+    // Phase 4: the rows the next forward passes read.
+    pool.run([&](int t) { refreshEffectiveWeights(t); });
+
+    batchLoss = 0;
+    for (auto& s : scratch)
+        batchLoss += s->loss;
+    batchLoss /= count;
+}
+
+double Trainer::trainEpoch(const std::vector<TrainingPosition>& positions, float learningRate,
+                           const std::function<void(std::int64_t, double)>& progress) {
+    std::vector<std::uint32_t> order(positions.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::mt19937_64 rng(shuffleSeed++);
+    std::shuffle(order.begin(), order.end(), rng);
+
+    double total = 0;
+    std::int64_t done = 0;
+    for (std::size_t start = 0; start + std::size_t(settings.batchSize) <= order.size();
+         start += std::size_t(settings.batchSize)) {
+        double batchLoss;
+        trainBatch(positions, &order[start], settings.batchSize, learningRate, batchLoss);
+        total += batchLoss * settings.batchSize;
+        done += settings.batchSize;
+        if (progress)
+            progress(done, total / double(done));
+    }
+    ++epochs;
+    return done ? total / double(done) : 0.0;
+}
+
+double Trainer::validationLoss(const std::vector<TrainingPosition>& positions) {
+    std::vector<double> sums(std::size_t(pool.size()), 0.0);
+    pool.run([&](int t) {
+        FeatureLists features;
+        Activations a;
+        for (std::size_t i = std::size_t(t); i < positions.size(); i += std::size_t(pool.size())) {
+            extractFeatures(positions[i], features);
+            sums[std::size_t(t)] += loss(forward(net, effective.data(), features, a), positions[i], nullptr);
+        }
+    });
+    return positions.empty() ? 0.0 : std::accumulate(sums.begin(), sums.end(), 0.0) / double(positions.size());
+}
+
+double Trainer::quantisedLoss(const std::vector<TrainingPosition>& positions, const NetworkFile::NetworkImage& image) {
+    std::vector<double> sums(std::size_t(pool.size()), 0.0);
+    pool.run([&](int t) {
+        FeatureLists features;
+        for (std::size_t i = std::size_t(t); i < positions.size(); i += std::size_t(pool.size())) {
+            extractFeatures(positions[i], features);
+            sums[std::size_t(t)] += loss(float(quantisedEvaluate(image, features)), positions[i], nullptr);
+        }
+    });
+    return positions.empty() ? 0.0 : std::accumulate(sums.begin(), sums.end(), 0.0) / double(positions.size());
+}
+
+bool Trainer::saveCheckpoint(const std::string& path) const {
+    std::ofstream out(path + ".partial", std::ios::binary);
+    auto write = [&](const void* p, std::size_t n) { out.write(static_cast<const char*>(p), std::streamsize(n)); };
+    write(&CheckpointMagic, sizeof CheckpointMagic);
+    write(&step, sizeof step);
+    write(&shuffleSeed, sizeof shuffleSeed);
+    write(&epochs, sizeof epochs);
+    std::vector<std::vector<float>*> params = net.blocks();
+    for (std::size_t b = 0; b < params.size(); ++b) {
+        const std::uint64_t size = params[b]->size();
+        write(&size, sizeof size);
+        write(params[b]->data(), size * sizeof(float));
+        write(moment1[b].data(), size * sizeof(float));
+        write(moment2[b].data(), size * sizeof(float));
+    }
+    out.close();
+    // Renamed into place only when complete, so a stop while writing keeps the previous one.
+    return out && std::rename((path + ".partial").c_str(), path.c_str()) == 0;
+}
+
+bool Trainer::loadCheckpoint(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    auto read = [&](void* p, std::size_t n) { return bool(in.read(static_cast<char*>(p), std::streamsize(n))); };
+    std::uint32_t magic = 0;
+    if (!read(&magic, sizeof magic) || magic != CheckpointMagic || !read(&step, sizeof step) ||
+        !read(&shuffleSeed, sizeof shuffleSeed) || !read(&epochs, sizeof epochs))
+        return false;
+    std::vector<std::vector<float>*> params = net.blocks();
+    for (std::size_t b = 0; b < params.size(); ++b) {
+        std::uint64_t size = 0;
+        if (!read(&size, sizeof size) || size != params[b]->size() || !read(params[b]->data(), size * sizeof(float)) ||
+            !read(moment1[b].data(), size * sizeof(float)) || !read(moment2[b].data(), size * sizeof(float)))
+            return false;
+    }
+    pool.run([&](int t) { refreshEffectiveWeights(t); });
+    return true;
+}
+
+}  // namespace Training

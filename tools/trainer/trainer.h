@@ -1,0 +1,61 @@
+// Training the network by mini-batch gradient descent with Adam on the blend of search score
+// and game result, both in win-probability space.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "float_network.h"
+#include "worker_pool.h"
+
+namespace Training {
+
+struct TrainerSettings {
+    int threads = 1;
+    int batchSize = 16384;
+    float lambda = 0.75f;     // weight of the search score; the game result has the rest
+    float winScale = 293.0f;  // Values per logistic unit: win = 1 / (1 + e^(-v / winScale)), fitted on our games
+    std::uint64_t seed = 1;
+};
+
+class Trainer {
+public:
+    Trainer(FloatNetwork& net, const TrainerSettings& settings);
+    ~Trainer();
+
+    // One pass over the positions in a fresh random order at the given learning rate; returns
+    // the mean loss. `progress` is called after every batch with the positions done so far.
+    double trainEpoch(const std::vector<TrainingPosition>& positions, float learningRate,
+                      const std::function<void(std::int64_t done, double loss)>& progress);
+    // Mean loss of the float network on the positions.
+    double validationLoss(const std::vector<TrainingPosition>& positions);
+    // Mean loss of the quantised network (what the engine will compute) on the positions.
+    double quantisedLoss(const std::vector<TrainingPosition>& positions, const NetworkFile::NetworkImage& image);
+
+    // Checkpoints hold the parameters, the optimiser's moments and the step count.
+    bool saveCheckpoint(const std::string& path) const;
+    bool loadCheckpoint(const std::string& path);
+    int epochsDone() const { return epochs; }
+
+private:
+    struct ThreadScratch;
+    void trainBatch(const std::vector<TrainingPosition>& positions, const std::uint32_t* order, int count,
+                    float learningRate, double& loss);
+    void refreshEffectiveWeights(int thread);
+    float loss(float networkValue, const TrainingPosition& p, float* gradient) const;
+
+    FloatNetwork& net;
+    TrainerSettings settings;
+    WorkerPool pool;
+    std::vector<float> effective;  // feature weights plus the factor row: what the forward pass reads
+    std::vector<std::vector<float>> moment1, moment2;  // Adam's, one per parameter block
+    std::int64_t step = 0;
+    int epochs = 0;
+    std::vector<std::unique_ptr<ThreadScratch>> scratch;
+    std::uint64_t shuffleSeed;
+};
+
+}  // namespace Training
