@@ -32,11 +32,17 @@ struct Activations {
 float forward(const FloatNetwork& net, const float* effective, const FeatureLists& features, Activations& a) {
     for (int side = 0; side < 2; ++side) {
         float* acc = a.accumulator[side];
-        std::memcpy(acc, net.featureBiases.data(), sizeof(float) * Half);
-        for (int k = 0; k < features.count[side]; ++k) {
-            const float* row = effective + std::size_t(features.index[side][k]) * Half;
-            for (int j = 0; j < Half; ++j)
-                acc[j] += row[j];
+        // In tiles that stay in vector registers while every row is added.
+        constexpr int Tile = 128;
+        for (int t = 0; t < Half; t += Tile) {
+            float sum[Tile];
+            std::memcpy(sum, &net.featureBiases[std::size_t(t)], sizeof sum);
+            for (int k = 0; k < features.count[side]; ++k) {
+                const float* row = effective + std::size_t(features.index[side][k]) * Half + t;
+                for (int j = 0; j < Tile; ++j)
+                    sum[j] += row[j];
+            }
+            std::memcpy(acc + t, sum, sizeof sum);
         }
         for (int j = 0; j < Half; ++j)
             a.input[side * Half + j] = std::clamp(acc[j], 0.0f, 1.0f);
@@ -64,6 +70,18 @@ float forward(const FloatNetwork& net, const float* effective, const FeatureList
 }
 
 bool inside(float v) { return v > 0.0f && v < 1.0f; }
+
+// The feature rows are far too many for the caches and are read at random: asking for the next
+// position's rows while the current one is computed hides most of the memory latency.
+void prefetchRows(const float* base, const FeatureLists& features) {
+    constexpr int FloatsPerLine = 16;
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < features.count[side]; ++k) {
+            const float* row = base + std::size_t(features.index[side][k]) * Half;
+            for (int j = 0; j < Half; j += FloatsPerLine)
+                __builtin_prefetch(row + j);
+        }
+}
 
 void adamUpdate(float* param, float* m, float* v, const float* grad, int n, float stepSize) {
     for (int k = 0; k < n; ++k) {
@@ -140,12 +158,19 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
         for (std::vector<float>* block : g.blocks())
             std::fill(block->begin(), block->end(), 0.0f);
         s.loss = 0;
-        FeatureLists features;
+        FeatureLists features, nextFeatures;
         Activations a;
         alignas(64) float inputGradient[Inputs];
+        if (t < count)
+            extractFeatures(positions[order[t]], nextFeatures);
         for (int b = t; b < count; b += threads) {
             const TrainingPosition& p = positions[order[b]];
-            extractFeatures(p, features);
+            features = nextFeatures;
+            if (b + threads < count) {
+                extractFeatures(positions[order[b + threads]], nextFeatures);
+                prefetchRows(effective.data(), nextFeatures);
+                prefetchRows(s.featureGradient.data(), nextFeatures);
+            }
             const float value = forward(net, effective.data(), features, a);
             float valueGradient;
             s.loss += loss(value, p, &valueGradient);
