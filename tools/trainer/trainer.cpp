@@ -71,6 +71,12 @@ float forward(const FloatNetwork& net, const float* effective, const FeatureList
 
 bool inside(float v) { return v > 0.0f && v < 1.0f; }
 
+bool coinFlip(std::uint64_t key) {
+    key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    key = (key ^ (key >> 27)) * 0x94D049BB133111EBULL;
+    return (key ^ (key >> 31)) & 1;
+}
+
 // The feature rows are far too many for the caches and are read at random: asking for the next
 // position's rows while the current one is computed hides most of the memory latency.
 void prefetchRows(const float* base, const FeatureLists& features) {
@@ -161,13 +167,15 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
         FeatureLists features, nextFeatures;
         Activations a;
         alignas(64) float inputGradient[Inputs];
+        // Half the samples, chosen afresh each step, are seen in their mirror image.
+        auto mirrored = [&](int b) { return settings.mirror && coinFlip(std::uint64_t(step) << 32 | std::uint32_t(b)); };
         if (t < count)
-            extractFeatures(positions[order[t]], nextFeatures);
+            extractFeatures(positions[order[t]], nextFeatures, mirrored(t));
         for (int b = t; b < count; b += threads) {
             const TrainingPosition& p = positions[order[b]];
             features = nextFeatures;
             if (b + threads < count) {
-                extractFeatures(positions[order[b + threads]], nextFeatures);
+                extractFeatures(positions[order[b + threads]], nextFeatures, mirrored(b + threads));
                 prefetchRows(effective.data(), nextFeatures);
                 prefetchRows(s.featureGradient.data(), nextFeatures);
             }
@@ -222,7 +230,10 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
         }
     });
 
-    // Phase 2: each feature row is summed and stepped by the thread that owns it.
+    // Phase 2: each feature row is summed and stepped by the thread that owns it. The king-
+    // specific rows decay towards zero, so that what the shared factor knows prevails where the
+    // data is thin.
+    const float keep = 1.0f - learningRate * settings.featureDecay;
     pool.run([&](int t) {
         ThreadScratch& own = *scratch[std::size_t(t)];
         std::fill(own.factorGradient.begin(), own.factorGradient.end(), 0.0f);
@@ -244,8 +255,11 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
             }
             if (!any)
                 continue;
-            adamUpdate(&net.featureWeights[f * Half], &moment1[FeatureWeights][f * Half],
-                       &moment2[FeatureWeights][f * Half], gradient, Half, stepSize);
+            float* weights = &net.featureWeights[f * Half];
+            adamUpdate(weights, &moment1[FeatureWeights][f * Half], &moment2[FeatureWeights][f * Half], gradient, Half,
+                       stepSize);
+            for (int j = 0; j < Half; ++j)
+                weights[j] *= keep;
             float* factor = &own.factorGradient[(f % FactorRows) * Half];
             for (int j = 0; j < Half; ++j)
                 factor[j] += gradient[j];

@@ -18,6 +18,8 @@ struct TrainerSettings {
     int batchSize = 16384;
     float lambda = 0.75f;     // weight of the search score; the game result has the rest
     float winScale = 293.0f;  // Values per logistic unit: win = 1 / (1 + e^(-v / winScale)), fitted on our games
+    float featureDecay = 0.0f;  // decoupled weight decay of the king-specific feature rows, per step
+    bool mirror = true;  // train on the mirror image (files a and h swapped) of half the samples
     std::uint64_t seed = 1;
 };
 

@@ -2,10 +2,10 @@
 // format (see the README's "Training a network").
 //
 //   trainer --data FILE [--data FILE]... --out NET.nnue [--epochs N] [--batch N] [--lr X]
-//           [--lr-decay X] [--lambda X] [--win-scale V] [--threads N] [--seed S]
+//           [--lr-decay X] [--lambda X] [--win-scale V] [--feature-decay X] [--threads N] [--seed S]
 //           [--validation-every GAMES] [--max-positions N] [--init NET.nnue] [--checkpoint FILE]
 //           [--resume] [--csv FILE] [--keep-in-check] [--keep-captures] [--max-score V]
-//           [--skip-plies N] [--no-contempt-games] [--fit-win-scale]
+//           [--skip-plies N] [--no-contempt-games] [--no-mirror] [--fit-win-scale]
 //
 // After every epoch: the validation loss of the float and of the quantised network, the
 // network exported to --out, a checkpoint (with --checkpoint) and a line of the loss CSV.
@@ -80,6 +80,8 @@ Arguments parseArguments(int argc, char* argv[]) {
         else if (arg == "--lr-decay") a.learningRateDecay = float(number(value(), arg));
         else if (arg == "--lambda") a.settings.lambda = float(number(value(), arg));
         else if (arg == "--win-scale") a.settings.winScale = float(number(value(), arg));
+        else if (arg == "--feature-decay") a.settings.featureDecay = float(number(value(), arg));
+        else if (arg == "--no-mirror") a.settings.mirror = false;
         else if (arg == "--threads") a.settings.threads = int(number(value(), arg));
         else if (arg == "--seed") a.settings.seed = std::uint64_t(number(value(), arg));
         else if (arg == "--validation-every") a.validationEvery = int(number(value(), arg));

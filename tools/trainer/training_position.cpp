@@ -28,14 +28,15 @@ bool packPosition(const Position& pos, int score, GameResult whiteResult, Traini
     return true;
 }
 
-void extractFeatures(const TrainingPosition& p, FeatureLists& features) {
+void extractFeatures(const TrainingPosition& p, FeatureLists& features, bool mirrored) {
     const Color us = Color(p.sideToMove);
     const Color perspectives[2] = {us, ~us};
+    const int flip = mirrored ? 7 : 0;
     Square kings[ColorCount] = {SqA1, SqA1};
     int i = 0;
     for (Bitboard b = p.occupied; b; b &= b - 1, ++i)
         if (typeOf(pieceAt(p, i)) == King)
-            kings[colorOf(pieceAt(p, i))] = lowestSquare(b);
+            kings[colorOf(pieceAt(p, i))] = Square(lowestSquare(b) ^ flip);
 
     features.count[0] = features.count[1] = 0;
     i = 0;
@@ -46,7 +47,7 @@ void extractFeatures(const TrainingPosition& p, FeatureLists& features) {
         for (int side = 0; side < 2; ++side) {
             const Color c = perspectives[side];
             features.index[side][features.count[side]++] =
-                std::uint16_t(Eval::NNUE::featureIndex(c, lowestSquare(b), pc, kings[c]));
+                std::uint16_t(Eval::NNUE::featureIndex(c, Square(lowestSquare(b) ^ flip), pc, kings[c]));
         }
     }
 }

@@ -26,12 +26,13 @@ constexpr int MaxFeatures = MaxPieces - 2;
 bool packPosition(const Position& pos, int score, GameResult whiteResult, TrainingPosition& packed);
 
 // The HalfKP inputs of both perspectives: [0] the side to move's, [1] the other side's, as the
-// network's input layer orders them.
+// network's input layer orders them. `mirrored` reads the board with files a and h swapped:
+// the features do not see castling rights, so the mirror image is an equally good sample.
 struct FeatureLists {
     std::uint16_t index[2][MaxFeatures];
     int count[2];
 };
-void extractFeatures(const TrainingPosition& p, FeatureLists& features);
+void extractFeatures(const TrainingPosition& p, FeatureLists& features, bool mirrored = false);
 
 // The numerator of the factor (over 1024) by which the engine scales the network's output
 // for the material on the board.
