@@ -152,19 +152,21 @@ TEST(Inference, ZeroLayersGiveTheLastBiasOverSixteen) {
     }
 }
 
-// The placeholder network must play sensibly: material and placement from the mover's side.
+// The built-in network must play sensibly: material and placement from the mover's side. The
+// bounds are loose, since any retrained network must meet them too (its values are compressed
+// where the game is decided, and it sees a bonus for having the move).
 TEST(Inference, DefaultNetworkSeesMaterialAndPlacement) {
     struct Case {
         const char* fen;
         int low, high;
     };
     const Case cases[] = {
-        {StartFen, -20, 20},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -20, 20},
-        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2000, 4100},   // a queen up
-        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -4100, -2000}, // a queen down
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR b KQkq - 0 1", 100, 250},     // a pawn up
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0},
+        {StartFen, -150, 150},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -150, 150},
+        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1000, 4100},   // a queen up
+        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -4100, -1000}, // a queen down
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR b KQkq - 0 1", 60, 400},      // a pawn up
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", -150, 150},
     };
     for (const Case& c : cases) {
         PositionState st;
