@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numeric>
 #include <random>
+#include <span>
 
 #include "eval/evaluate.h"
 
@@ -230,10 +231,7 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
         }
     });
 
-    // Phase 2: each feature row is summed and stepped by the thread that owns it. The king-
-    // specific rows decay towards zero, so that what the shared factor knows prevails where the
-    // data is thin.
-    const float keep = 1.0f - learningRate * settings.featureDecay;
+    // Phase 2: each feature row is summed and stepped by the thread that owns it.
     pool.run([&](int t) {
         ThreadScratch& own = *scratch[std::size_t(t)];
         std::fill(own.factorGradient.begin(), own.factorGradient.end(), 0.0f);
@@ -258,8 +256,6 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
             float* weights = &net.featureWeights[f * Half];
             adamUpdate(weights, &moment1[FeatureWeights][f * Half], &moment2[FeatureWeights][f * Half], gradient, Half,
                        stepSize);
-            for (int j = 0; j < Half; ++j)
-                weights[j] *= keep;
             float* factor = &own.factorGradient[(f % FactorRows) * Half];
             for (int j = 0; j < Half; ++j)
                 factor[j] += gradient[j];
@@ -294,8 +290,17 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
         clipToQuantisedRange(net);
     });
 
-    // Phase 4: the rows the next forward passes read.
-    pool.run([&](int t) { refreshEffectiveWeights(t); });
+    // Phase 4: every king-specific row decays towards zero, seen in the batch or not, so that
+    // what the shared factor knows prevails where the data is thin; then the rows the next
+    // forward passes read.
+    const float keep = 1.0f - learningRate * settings.featureDecay;
+    pool.run([&](int t) {
+        if (keep != 1.0f)
+            for (std::size_t f = std::size_t(t); f < std::size_t(Features); f += std::size_t(threads))
+                for (float& w : std::span(&net.featureWeights[f * Half], Half))
+                    w *= keep;
+        refreshEffectiveWeights(t);
+    });
 
     batchLoss = 0;
     for (auto& s : scratch)
