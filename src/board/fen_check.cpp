@@ -18,6 +18,11 @@ std::vector<std::string> splitFields(const std::string& fen) {
     return fields;
 }
 
+// Far beyond any game (the fifty- and seventy-five-move rules end one long before), and small
+// enough that the evaluation's and the search's arithmetic with the counters stays in range.
+constexpr long MaxHalfmoveClock = 10000;
+constexpr long MaxMoveNumber = 100000;
+
 bool isCounter(const std::string& text) {
     if (text.empty() || text.size() > 9)
         return false;
@@ -99,6 +104,10 @@ std::string fenError(const std::string& fen, bool chess960) {
     for (std::size_t i = 4; i < fields.size(); ++i)
         if (!isCounter(fields[i]))
             return "move counters must be non-negative numbers";
+    if (fields.size() > 4 && std::stol(fields[4]) > MaxHalfmoveClock)
+        return "halfmove clock above " + std::to_string(MaxHalfmoveClock);
+    if (fields.size() > 5 && std::stol(fields[5]) > MaxMoveNumber)
+        return "move number above " + std::to_string(MaxMoveNumber);
 
     PositionState st;
     Position pos;

@@ -83,8 +83,10 @@ bool Position::isLegal(Move m) const {
         for (Square s = kingTo; s != from; s += step)
             if (attackersTo(s) & pieces(them))
                 return false;
-        // In Chess960 the castling rook may have shielded the king's destination on the back rank.
-        return !isChess960 || !(attacksOf<Rook>(kingTo, pieces() ^ to) & pieces(them, Rook, Queen));
+        // The castling rook may have shielded the king's destination on the back rank. Only a
+        // rook off its corner can (Chess960, or a standard-chess FEN whose right names an inner
+        // rook), but the test is cheap and needs no mode.
+        return !(attacksOf<Rook>(kingTo, pieces() ^ to) & pieces(them, Rook, Queen));
     }
 
     if (typeOf(squares[from]) == King)

@@ -19,7 +19,9 @@ Value Eval::evaluate(const Position& pos) {
     if (!NNUE::useNetwork)
         v = classicalValue(pos);
     else {
-        int r50 = 16 + pos.halfmoveClock();
+        // Past a hundred plies the value below is a draw whatever is chosen; the cap keeps the
+        // products in range however far a long move list has pushed the counter.
+        int r50 = 16 + std::min(pos.halfmoveClock(), 100);
         int npm = pos.nonPawnMaterial();
         int pawns = pos.count(White, Pawn) + pos.count(Black, Pawn);
         int psqEg = std::abs(egValue(psq(pos)));

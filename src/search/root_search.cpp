@@ -72,8 +72,7 @@ void MainThread::search() {
     const SearchOptions& options = Threads.options();
 
     if (limits.perft) {
-        nodes = rootPerft(rootPosition, limits.perft);
-        std::cout << SyncOutput::Lock << "\nNodes searched: " << nodes << "\n" << std::endl << SyncOutput::Unlock;
+        nodes = rootPerft(rootPosition, limits.perft, Threads.stop);
         return;
     }
 

@@ -5,11 +5,22 @@
 
 TimeManager Time;
 
+namespace {
+
+// A year: no clock is longer, and the products below stay far inside 64 bits with it (in
+// nodes-as-time mode too). A negative clock (an interface that lets a player overstep) is
+// taken as an empty one.
+constexpr std::int64_t MaxClockTime = std::int64_t(365) * 24 * 60 * 60 * 1000;
+
+}  // namespace
+
 void TimeManager::init(SearchLimits& limits, Color us, int ply, const SearchOptions& options) {
     const std::int64_t moveOverhead = options.moveOverhead;
     const std::int64_t slowMover = options.slowMover;
     const std::int64_t npms = options.nodestime;
 
+    limits.time[us] = std::clamp<std::int64_t>(limits.time[us], 0, MaxClockTime);
+    limits.inc[us] = std::clamp<std::int64_t>(limits.inc[us], 0, MaxClockTime);
     // Nodes as time: the game's clock becomes a node budget, set by its first search.
     if (npms) {
         if (!availableNodes)
@@ -22,7 +33,8 @@ void TimeManager::init(SearchLimits& limits, Color us, int ply, const SearchOpti
     startTime = limits.startTime;
 
     const std::int64_t time = limits.time[us];
-    const int mtg = limits.movestogo ? std::min(limits.movestogo, 50) : 50;
+    const bool suddenDeath = limits.movestogo <= 0;
+    const int mtg = suddenDeath ? 50 : std::min(limits.movestogo, 50);
     std::int64_t timeLeft = time + limits.inc[us] * (mtg - 1) - moveOverhead * (2 + mtg);
     if (timeLeft <= 0)
         timeLeft = 1;
@@ -30,7 +42,7 @@ void TimeManager::init(SearchLimits& limits, Color us, int ply, const SearchOpti
     timeLeft = std::max<std::int64_t>(1, slowMover * timeLeft / 100);
 
     double optScale, maxScale;
-    if (!limits.movestogo) {
+    if (suddenDeath) {
         optScale = std::min(0.0084 + 0.0042 * std::sqrt(ply + 3.0), 0.2 * time / double(timeLeft));
         maxScale = std::min(7.0, 4.0 + ply / 12.0);
     } else {

@@ -15,6 +15,7 @@ TEST(FenError, AcceptsGoodFens) {
         "QQQQQQQK/QQ6/8/8/8/8/8/7k b - - 0 1",  // nine queens: every pawn promoted
         "4k3/8/8/8/8/8/8/4K3 w - - 0",
         "4k3/8/8/8/8/BBB5/PPPPPPP1/4K3 w - - 0 1",  // one promoted bishop for one missing pawn
+        "4k3/8/8/8/8/8/8/4K3 w - - 10000 100000",    // the largest counters
     };
     for (const char* fen : fens)
         EXPECT_EQ(fenError(fen, false), "") << fen;
@@ -32,6 +33,9 @@ TEST(FenError, RefusesBadFens) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1",    // en passant
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1",     // counter
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - -1 1",    // negative counter
+        "4k3/8/8/8/8/8/8/4K3 w - - 10001 1",                            // halfmove clock too large
+        "4k3/8/8/8/8/8/8/4K3 w - - 999999999 1",
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 100001",                           // move number too large
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 e4",  // trailing text
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",              // seven ranks
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1",   // nine ranks

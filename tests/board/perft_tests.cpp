@@ -28,6 +28,13 @@ const PerftCase PerftCases[] = {
     {"b1q1rrkb/pppppppp/3nn3/8/P7/1PPP4/4PPPP/BQNNRKRB w GE - 1 9", true, 4, 273318},
     {"qbbnnrkr/2pp2pp/p7/1p2pp2/8/P3PP2/1PPP1KPP/QBBNNR1R w hf - 0 9", true, 4, 382958},
     {"1nbbnrkr/p1p1ppp1/3p4/1p3P1p/3Pq2P/8/PPP1P1P1/QNBBNRKR w HFhf - 0 9", true, 4, 1171749},
+    // Standard-chess FENs whose castling rights name an inner rook: once it moves, an enemy
+    // rook behind it attacks the king's destination, and castling is illegal.
+    {"4k3/8/8/8/8/8/8/rR2K3 w Q - 0 1", false, 3, 1400},
+    {"4k3/8/8/8/8/8/8/rR2K3 w Q - 0 1", false, 4, 21690},
+    {"4k3/8/8/8/8/8/8/4K1Rr w K - 0 1", false, 4, 17838},
+    {"Rr2k1rR/8/8/8/8/8/8/rR2K1Rr w KQkq - 0 1", false, 4, 572112},
+    {"r3k3/8/8/8/8/8/8/1R2K3 w Q - 0 1", false, 4, 57575},  // nothing behind: castling stays legal
 };
 
 TEST(Perft, LeafCountsAlsoWithColoursMirrored) {
@@ -166,6 +173,7 @@ TEST(Perft, IncrementalStateMatchesRecomputationInPerftTrees) {
         {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", false, 3},
         {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true, 3},
         {"1r4kr/8/8/8/8/8/8/1R4KR w BHbh - 0 1", true, 3},
+        {"Rr2k1rR/8/8/8/8/8/8/rR2K1Rr w KQkq - 0 1", false, 3},
     };
     for (const WalkCase& c : cases) {
         Game g(c.fen, c.chess960);

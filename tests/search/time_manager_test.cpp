@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 TEST(TimeManager, AllocatesOptimumAndMaximumFromTheClock) {
@@ -24,6 +26,12 @@ TEST(TimeManager, AllocatesOptimumAndMaximumFromTheClock) {
         {"slow mover", White, 60000, 0, 0, 0, false, 200, 1864, 7456},
         {"almost flagged", White, 5, 0, 0, 0, false, 100, 0, -6},
         {"no time left", Black, 0, 0, 0, 0, false, 10, 0, -10},
+        // Clocks out of range are brought into it: empty below zero, a year at most.
+        {"overstepped clock", White, -100, 0, 0, 0, false, 100, 0, -10},
+        {"lowest clock", White, INT64_MIN, 0, 0, 0, false, 100, 0, -10},
+        {"negative increment", White, 60000, -500, 0, 0, false, 100, 932, 3728},
+        {"negative movestogo is sudden death", White, 60000, 0, -3, 0, false, 100, 932, 3728},
+        {"highest clock", White, INT64_MAX, INT64_MAX, 0, 0, false, 100, 6307200000, 25228799990},
     };
     for (const Case& c : cases) {
         SearchLimits limits;

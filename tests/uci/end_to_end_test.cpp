@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine_process.h"
+#include "search_session.h"
 #include "platform/clock.h"
 #include "uci/engine_run.h"
 
@@ -97,38 +98,46 @@ TEST(EndToEnd, MalformedLinesGetTheirAnswerAndLeaveThePosition) {
     }
 }
 
+// The input stays open until the total is out: end of input, like "quit", ends a count.
 TEST(EndToEnd, PerftPrintsEveryRootMoveAndTheTotal) {
     const struct {
-        std::string input;
+        std::vector<std::string> input;
         std::size_t rootMoves;
         const char* total;
         std::vector<std::string> someLines;  // whole lines, or move prefixes ending in a blank
     } cases[] = {
-        {"go perft 1\n", 20, "20", {"e2e4: 1", "g1f3: 1"}},
-        {"go perft 2\n", 20, "400", {"e2e4: 20", "b1a3: 20"}},
-        {"position fen " + Kiwipete + "\ngo perft 2\n", 48, "2039", {"e1g1: ", "e1c1: ", "d5e6: "}},
-        {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\ngo perft 1\n", 26, "26", {"e1g1: 1", "e1c1: 1"}},
-        {"setoption name UCI_Chess960 value true\nposition fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1\ngo perft 1\n",
+        {{"go perft 1"}, 20, "20", {"e2e4: 1", "g1f3: 1"}},
+        {{"go perft 2"}, 20, "400", {"e2e4: 20", "b1a3: 20"}},
+        {{"position fen " + Kiwipete, "go perft 2"}, 48, "2039", {"e1g1: ", "e1c1: ", "d5e6: "}},
+        {{"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "go perft 1"}, 26, "26", {"e1g1: 1", "e1c1: 1"}},
+        {{"setoption name UCI_Chess960 value true", "position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1",
+          "go perft 1"},
          26, "26", {"e1h1: 1", "e1a1: 1"}},
     };
     for (const auto& c : cases) {
-        EngineRun run = runEngine(c.input);
-        EXPECT_EQ(run.exitStatus, 0) << c.input;
-        ASSERT_EQ(run.lines.size(), 1 + c.rootMoves + 3) << c.input << run.replies();
+        SCOPED_TRACE(c.input.back());
+        SearchSession engine;
+        for (const std::string& line : c.input)
+            engine.send(line);
+        SearchSession::Reply r = engine.until("Nodes searched: ", 20000);
+        ASSERT_TRUE(r.found);
+        // The identification line, the moves, an empty line and the total.
+        ASSERT_EQ(r.lines.size(), 1 + c.rootMoves + 2);
         for (std::size_t i = 1; i <= c.rootMoves; ++i)
-            EXPECT_TRUE(std::regex_match(run.lines[i], std::regex("[a-h][1-8][a-h][1-8][qrbn]?: \\d+")))
-                << run.lines[i];
+            EXPECT_TRUE(std::regex_match(r.lines[i], std::regex("[a-h][1-8][a-h][1-8][qrbn]?: \\d+"))) << r.lines[i];
         for (const std::string& wanted : c.someLines)
-            EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(), [&](const std::string& line) {
+            EXPECT_TRUE(std::any_of(r.lines.begin(), r.lines.end(), [&](const std::string& line) {
                 return line == wanted || (wanted.back() == ' ' && line.rfind(wanted, 0) == 0);
-            })) << c.input << wanted;
-        EXPECT_EQ(run.lines[c.rootMoves + 1], "");
-        EXPECT_EQ(run.lines[c.rootMoves + 2], std::string("Nodes searched: ") + c.total);
-        EXPECT_EQ(run.lines[c.rootMoves + 3], "");
+            })) << wanted;
+        EXPECT_EQ(r.lines[c.rootMoves + 1], "");
+        EXPECT_EQ(r.last(), std::string("Nodes searched: ") + c.total);
+        EXPECT_EQ(engine.until("", 20000).last(), "");
+        if (c.input.front().rfind("position fen r3k2r", 0) == 0) {
+            // Standard chess writes the king's two-square step, not the rook capture.
+            EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), "e1h1: 1"), 0);
+        }
+        EXPECT_EQ(engine.quit(), "");
     }
-    // Standard chess writes the king's two-square step, not the rook capture.
-    EngineRun standard = runEngine("position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\ngo perft 1\n");
-    EXPECT_EQ(std::count(standard.lines.begin(), standard.lines.end(), "e1h1: 1"), 0);
 }
 
 TEST(EndToEnd, CommandLineArgumentsRunAsOneCommand) {
