@@ -5,12 +5,14 @@
 #include "eval/evaluate.h"
 #include "nnue/nnue.h"
 #include "platform/command_line.h"
+#include "platform/fatal_error.h"
 #include "search/thread.h"
 #include "uci/command_loop.h"
 #include "uci/engine_options.h"
 #include "uci/identification.h"
 
 int main(int argc, char* argv[]) {
+    exitWhenOutOfMemory();
     std::cout << engineIdentity(false) << std::endl;
     CommandLine::record(argc, argv);
     fillOptions(Options);
@@ -26,6 +28,7 @@ int main(int argc, char* argv[]) {
     Eval::NNUE::init(Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
 
     commandLoop(argc, argv);
-    Threads.setThreadCount(0, 0);  // waits for a search still running
+    Threads.waitForSearchFinished();  // a search the command line started runs to its end
+    Threads.setThreadCount(0, 0);
     return 0;
 }

@@ -86,6 +86,9 @@ enum Value : int {
     QueenValueMg = 2538, QueenValueEg = 2682,
 };
 
+// Evaluations, the network's output included, stay below the values that mean a tablebase win.
+constexpr Value EvalLimit = Value(TbWinInMaxPly - 1);
+
 enum Phase : int { MiddleGame = 0, EndGame = 1, PhaseCount = 2 };
 
 constexpr Value PieceValues[PhaseCount][PieceCount] = {

@@ -49,7 +49,7 @@ Value Endgame<LoneKing>::evaluate(const Position& pos) const {
     Bitboard bishops = pos.pieces(strongSide, Bishop);
     if (pos.pieces(strongSide, Queen, Rook) || (bishops && pos.pieces(strongSide, Knight)) ||
         ((bishops & DarkSquares) && (bishops & ~DarkSquares)))
-        result = std::min(result + KnownWinValue, int(Eval::EvalLimit));
+        result = std::min(result + KnownWinValue, int(EvalLimit));
     return forSideToMove(pos, strongSide, result);
 }
 

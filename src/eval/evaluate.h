@@ -8,8 +8,6 @@
 namespace Eval {
 
 constexpr Value Tempo = Value(28);
-// Evaluations stay below the values that mean a tablebase win.
-constexpr Value EvalLimit = Value(TbWinInMaxPly - 1);
 
 // The factor, over 1024, by which the network's output is scaled: its values grow with the
 // material left on the board. Network trainers fit their output through the same factor.

@@ -1,5 +1,7 @@
 #include "nnue/inference.h"
 
+#include <algorithm>
+
 #include "nnue/accumulator.h"
 #include "nnue/nnue.h"
 #include "nnue/simd_vector.h"
@@ -99,7 +101,9 @@ Value evaluate(const Position& pos) {
     clippedRelu(hidden1, clipped1);
     hiddenLayer(layers, clipped1, hidden2);
     clippedRelu(hidden2, clipped2);
-    return Value(outputSum(layers, clipped2) / OutputScale);  // truncates toward zero
+    // Truncates toward zero. Any network, however extreme its biases, stays in the range the
+    // evaluation's scaling and the search assume.
+    return Value(std::clamp(outputSum(layers, clipped2) / OutputScale, -int(EvalLimit), int(EvalLimit)));
 }
 
 }  // namespace Eval::NNUE

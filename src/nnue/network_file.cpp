@@ -50,14 +50,32 @@ bool expectWord(std::istream& in, std::uint32_t expected) {
     return readWord(in, word) && word == expected;
 }
 
+// Bytes after the description: every hash word and parameter array as the file holds them.
+constexpr std::streamoff FileBodySize =
+    4 + sizeof(FeatureTransformer::biases) + sizeof(FeatureTransformer::weights) + 4 + sizeof(LayerStack::biases1) +
+    HiddenSize * TransformedSize + sizeof(LayerStack::biases3) + sizeof(LayerStack::weights3) +
+    sizeof(LayerStack::bias5) + sizeof(LayerStack::weights5);
+
+// Bytes from the read position to the end, or -1 when the stream cannot tell.
+std::streamoff bytesLeft(std::istream& in) {
+    const std::streampos here = in.tellg();
+    in.seekg(0, std::ios::end);
+    const std::streampos end = in.tellg();
+    in.seekg(here);
+    return here < 0 || end < 0 || !in ? -1 : std::streamoff(end - here);
+}
+
 bool readHeader(std::istream& in) {
     std::uint32_t version, hash, descriptionLength;
-    if (!readWord(in, version) || version != NetworkVersion || !readWord(in, hash) ||
+    if (!readWord(in, version) || version != NetworkVersion || !readWord(in, hash) || hash != NetworkHash ||
         !readWord(in, descriptionLength))
         return false;
-    // The description is not used: skip it without holding it, whatever length the file claims.
-    in.ignore(std::streamsize(descriptionLength));
-    return in.gcount() == std::streamsize(descriptionLength) && hash == NetworkHash;
+    // The file must be exactly as long as its header says before anything large is read; the
+    // description is not used and is skipped without reading it, whatever its length.
+    if (bytesLeft(in) != std::streamoff(descriptionLength) + FileBodySize)
+        return false;
+    in.seekg(std::streamoff(descriptionLength), std::ios::cur);
+    return bool(in);
 }
 
 bool readFeatureTransformer(std::istream& in, FeatureTransformer& ft) {
@@ -86,8 +104,6 @@ bool loadNetwork(std::istream& stream, Network& into) {
     if (!readHeader(stream) || !readFeatureTransformer(stream, *fresh.featureTransformer) ||
         !readLayerStack(stream, *fresh.layerStack))
         return false;
-    if (stream.peek() != std::char_traits<char>::eof())
-        return false;  // bytes after the last field
     into = std::move(fresh);
     return true;
 }

@@ -1,5 +1,6 @@
 // Finding the network named by EvalFile and reporting whether the one needed is held.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -42,9 +43,14 @@ void init(bool useNnue, const std::string& evalFile) {
     for (const std::string& directory : {std::string(), CommandLine::programDirectory}) {
         if (holds(evalFile))
             break;
-        // A file that cannot be opened simply fails the first read.
-        std::ifstream stream(directory + evalFile, std::ios::binary);
-        record(evalFile, loadNetwork(stream, network));
+        // Only a regular file is opened: opening a pipe would wait for a writer. A file that
+        // cannot be opened simply fails the first read.
+        std::error_code error;
+        const bool regular = std::filesystem::is_regular_file(directory + evalFile, error);
+        std::ifstream stream;
+        if (regular)
+            stream.open(directory + evalFile, std::ios::binary);
+        record(evalFile, regular && loadNetwork(stream, network));
     }
 }
 
@@ -57,8 +63,8 @@ void verifyNetwork(bool useNnue, const std::string& evalFile) {
                   << " was not loaded successfully.\n"
                   << prefix << "The UCI option EvalFile might need to specify the full path, including the directory"
                   << " name, to the network file.\n"
-                  << prefix << "The default net can be downloaded from: the Networks section of Corvatine's"
-                  << " README.md, network " << DefaultNetworkName << "\n"
+                  << prefix << "The default network is built into the engine: set EvalFile back to "
+                  << DefaultNetworkName << " to use it, or give the path of a network file.\n"
                   << prefix << "The engine will be terminated now." << std::endl
                   << SyncOutput::Unlock;
         // Called from a search thread too: ending at once (the lines are flushed) avoids running

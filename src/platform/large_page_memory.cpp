@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/fatal_error.h"
+
 namespace {
 
 constexpr std::size_t HugePageSize = std::size_t(1) << 21;
@@ -58,8 +60,9 @@ void freeLargePages(void* memory) {
         return;
     }
     if (munmap(header.base, header.mappedLength) != 0) {
-        std::fprintf(stderr, "Failed to free transposition table. Error code: 0x%x\n", unsigned(errno));
-        std::exit(1);
+        char line[64];
+        std::snprintf(line, sizeof line, "Failed to free transposition table. Error code: 0x%x", unsigned(errno));
+        exitWithError(line);
     }
 }
 

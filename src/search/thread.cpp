@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/fatal_error.h"
 #include "platform/processor_groups.h"
 
 namespace {
@@ -16,10 +17,8 @@ Thread::Thread(std::size_t threadIndex, bool bindThread) : index(threadIndex), b
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, SearchThreadStackSize);
-    if (pthread_create(&nativeThread, &attributes, threadEntry, this) != 0) {
-        std::fputs("Failed to create a search thread.\n", stderr);
-        std::exit(1);
-    }
+    if (pthread_create(&nativeThread, &attributes, threadEntry, this) != 0)
+        exitWithError("Failed to create a search thread.");
     pthread_attr_destroy(&attributes);
     waitUntilIdle();
 }
@@ -63,4 +62,9 @@ void Thread::wakeToSearch() {
 void Thread::waitUntilIdle() {
     std::unique_lock<std::mutex> lock(mutex);
     wakeUp.wait(lock, [&] { return !busy; });
+}
+
+bool Thread::isBusy() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return busy;
 }

@@ -34,6 +34,7 @@ public:
 
     void wakeToSearch();
     void waitUntilIdle();
+    bool isBusy();
 
     std::size_t index;
     std::size_t multiPvIndex = 0;
@@ -88,8 +89,11 @@ public:
 
 class ThreadPool {
 public:
-    // Waits for a running search, recreates the threads (0 destroys them all), then resizes
-    // and clears the transposition table and rebuilds the reduction table.
+    // The next three end a running search first, as "stop" does (its bestmove is printed):
+    // waiting for an infinite or pondering search would wait for ever, since the command loop
+    // that would read "stop" is the one waiting.
+    // Recreates the threads (0 destroys them all), then resizes and clears the transposition
+    // table and rebuilds the reduction table.
     void setThreadCount(std::size_t n, std::size_t hashMebibytes);
     // Forgets everything learnt: table, histories, node budget; then reloads the tablebases.
     void clearSearch(const std::string& syzygyPath);
@@ -105,6 +109,13 @@ public:
     // The main thread after its search: returns once the stop flag is raised or, for a ponder
     // search that is not infinite, once "ponderhit" came. Sleeps meanwhile.
     void waitForStopOrPonderhit(bool infinite);
+    // Ends a running search as "stop" does; without a search running the stop flag is left
+    // as it is.
+    void endSearch() {
+        if (main()->isBusy())
+            stopSearch();
+        waitForSearchFinished();
+    }
     void startHelpers();
     void waitForHelpers();
 

@@ -14,7 +14,7 @@ ThreadPool Threads;
 
 void ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
     if (!threads.empty()) {
-        main()->waitUntilIdle();
+        endSearch();
         while (!threads.empty())
             threads.pop_back();
     }
@@ -40,7 +40,7 @@ void ThreadPool::resetThreads() {
 }
 
 void ThreadPool::clearSearch(const std::string& syzygyPath) {
-    main()->waitUntilIdle();
+    endSearch();
     Time.availableNodes = 0;
     TT.clear(size());
     resetThreads();
@@ -49,7 +49,7 @@ void ThreadPool::clearSearch(const std::string& syzygyPath) {
 
 void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const SearchLimits& searchLimits,
                              const SearchOptions& options, bool ponderMode) {
-    main()->waitUntilIdle();
+    endSearch();
 
     stop = false;
     main()->stopWhenPonderhit = false;

@@ -1,11 +1,12 @@
 #include "search/transposition_table.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/fatal_error.h"
 #include "platform/large_page_memory.h"
 #include "platform/processor_groups.h"
 
@@ -17,26 +18,34 @@ void TranspositionTable::resize(std::size_t mebibytes, std::size_t threadCount) 
     freeLargePages(clusters);
     clusterCount = std::uint64_t(mebibytes) * 1024 * 1024 / sizeof(TranspositionCluster);
     clusters = static_cast<TranspositionCluster*>(allocateLargePages(clusterCount * sizeof(TranspositionCluster)));
-    if (!clusters) {
-        std::fprintf(stderr, "Failed to allocate %zuMB for transposition table.\n", mebibytes);
-        std::exit(1);
-    }
+    if (!clusters)
+        exitWithError(("Failed to allocate " + std::to_string(mebibytes) + "MB for transposition table.").c_str());
     clear(threadCount);
 }
 
 void TranspositionTable::clear(std::size_t threadCount) {
     const std::size_t n = threadCount ? threadCount : 1;
+    auto clearShare = [this, n](std::size_t i) {
+        const std::uint64_t stride = clusterCount / n;
+        const std::uint64_t start = stride * i;
+        const std::uint64_t length = i == n - 1 ? clusterCount - start : stride;
+        std::memset(static_cast<void*>(&clusters[start]), 0, length * sizeof(TranspositionCluster));
+    };
     std::vector<std::thread> workers;
     workers.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        workers.emplace_back([this, i, n] {
-            if (n > 8)
-                bindThreadToNode(i);
-            const std::uint64_t stride = clusterCount / n;
-            const std::uint64_t start = stride * i;
-            const std::uint64_t length = i == n - 1 ? clusterCount - start : stride;
-            std::memset(static_cast<void*>(&clusters[start]), 0, length * sizeof(TranspositionCluster));
-        });
+    std::size_t i = 0;
+    try {
+        for (; i < n; ++i)
+            workers.emplace_back([clearShare, i, n] {
+                if (n > 8)
+                    bindThreadToNode(i);
+                clearShare(i);
+            });
+    } catch (const std::system_error&) {
+        // The system gives no more threads: this one clears the shares left over.
+        for (; i < n; ++i)
+            clearShare(i);
+    }
     for (std::thread& worker : workers)
         worker.join();
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/fatal_error.h"
 #include "platform/sync_output.h"
 #include "tablebases/encoding_tables.h"
 #include "tablebases/table_file.h"
@@ -56,8 +57,7 @@ struct TablebaseRegistry {
                 home = residentHome;
             }
         }
-        std::cerr << "TB hash table size too low!" << std::endl;
-        std::exit(EXIT_FAILURE);
+        exitWithError("TB hash table size too low!");
     }
 
     void add(const std::string& code);

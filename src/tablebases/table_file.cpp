@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <iostream>
+#include <string>
 #include <utility>
+
+#include "platform/fatal_error.h"
 
 namespace Tablebases {
 
@@ -51,10 +52,12 @@ void MappedFile::unmap() {
 TBFile::TBFile(const std::vector<std::string>& directories, const std::string& name) {
     for (const std::string& directory : directories) {
         std::string candidate = directory + "/" + name;
-        descriptor = open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: opening a pipe of that name would wait for a writer, and a regular
+        // file ignores the flag.
+        descriptor = open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor >= 0) {
             struct stat info;
-            // A directory of that name is not a table.
+            // A directory or a pipe of that name is not a table.
             if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
                 path = std::move(candidate);
                 return;
@@ -81,10 +84,8 @@ MappedFile TBFile::mapWhole() {
     const int error = errno;
     close(descriptor);
     descriptor = -1;
-    if (address == MAP_FAILED) {
-        std::cerr << "mmap() failed, name = " << path << ", error = " << error << std::endl;
-        std::exit(EXIT_FAILURE);
-    }
+    if (address == MAP_FAILED)
+        exitWithError(("mmap() failed, name = " + path + ", error = " + std::to_string(error)).c_str());
     madvise(address, length, MADV_RANDOM);
     return MappedFile(static_cast<const std::uint8_t*>(address), length);
 }

@@ -1,6 +1,8 @@
 #include "uci/debug_log.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -75,10 +77,14 @@ int Tie::copy(int c) {
 void startDebugLog(const std::string& fileName) {
     DebugLog& d = debugLog();
     if (!fileName.empty() && !d.file.is_open()) {
+        errno = 0;
         d.file.open(fileName, std::ios::out | std::ios::trunc);
         if (!d.file.is_open()) {
-            std::cerr << "Unable to open debug log file " << fileName << std::endl;
-            std::exit(EXIT_FAILURE);
+            // A mistyped name in an interface's dialog must not end the session.
+            std::cout << SyncOutput::Lock << "info string Unable to open debug log file " << fileName << ": "
+                      << (errno ? std::strerror(errno) : "unknown reason") << "; logging stays off" << std::endl
+                      << SyncOutput::Unlock;
+            return;
         }
         // Under the console lock, so that no line of a running search is cut in two.
         std::cout << SyncOutput::Lock;

@@ -5,6 +5,7 @@
 #include <string>
 
 // Starts logging to the named file (replacing its content) when no log is open; an empty name
-// closes an open log. A name while a log is open changes nothing. An unopenable file ends the
-// program. An open log is closed when the program exits.
+// closes an open log. A name while a log is open changes nothing. A file that cannot be opened
+// is reported in an "info string" line and logging stays off. An open log is closed when the
+// program exits.
 void startDebugLog(const std::string& fileName);

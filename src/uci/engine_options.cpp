@@ -11,17 +11,17 @@ OptionTable Options;
 namespace {
 
 // The network, the tablebases and the table are read by a running search: replace them only
-// after it.
-void waitForSearch() {
+// after ending it.
+void endSearch() {
     if (Threads.size())
-        Threads.waitForSearchFinished();
+        Threads.endSearch();
 }
 
 }  // namespace
 
 void fillOptions(OptionTable& table) {
     auto loadNetwork = [&table](const Option&) {
-        waitForSearch();
+        endSearch();
         Eval::NNUE::init(table["Use NNUE"].number() != 0, table["EvalFile"].text());
     };
 
@@ -32,7 +32,7 @@ void fillOptions(OptionTable& table) {
                   Threads.setThreadCount(std::size_t(o.number()), std::size_t(table["Hash"].number()));
               }));
     table.add("Hash", Option::spin(16, 1, 33554432, [](const Option& o) {
-                  waitForSearch();
+                  endSearch();
                   TT.resize(std::size_t(o.number()), Threads.size());
               }));
     table.add("Clear Hash", Option::button([&table](const Option&) {
@@ -50,7 +50,7 @@ void fillOptions(OptionTable& table) {
     table.add("UCI_Elo", Option::spin(1350, 1350, 2850));
     table.add("UCI_ShowWDL", Option::check(false));
     table.add("SyzygyPath", Option::string("<empty>", [](const Option& o) {
-                  waitForSearch();
+                  endSearch();
                   Tablebases::init(o.text());
               }));
     table.add("SyzygyProbeDepth", Option::spin(1, 1, 100));

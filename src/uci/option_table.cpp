@@ -18,9 +18,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     });
 }
 
-// Reads a number from the start of the text, as a single-precision value; trailing characters
-// are ignored. Fails on text that does not start with a number, on overflow and on not-a-number.
-bool readSingle(const std::string& text, float& value) {
+// Reads a number from the start of the text; trailing characters are ignored. Double precision
+// holds every value of a spin's integer range exactly, so a value just past a bound is not
+// rounded onto it. Fails on text that does not start with a number, on overflow and on
+// not-a-number.
+bool readNumber(const std::string& text, double& value) {
     std::istringstream is(text);
     is.imbue(std::locale::classic());
     return is >> value && !std::isnan(value);
@@ -56,15 +58,15 @@ Option Option::string(const std::string& text, Action action) {
     return Option("string", text, text, 0, 0, std::move(action));
 }
 
-void Option::assign(const std::string& value) {
+bool Option::assign(const std::string& value) {
     if (type != "button" && value.empty())
-        return;
+        return false;
     if (type == "check" && value != "true" && value != "false")
-        return;
+        return false;
     if (type == "spin") {
-        float number;
-        if (!readSingle(value, number) || number < float(min) || number > float(max))
-            return;
+        double number;
+        if (!readNumber(value, number) || number < min || number > max)
+            return false;
     }
     if (type == "combo") {
         // "var" separates the listed words; it is never a value, whatever its case.
@@ -73,19 +75,37 @@ void Option::assign(const std::string& value) {
         for (std::string word; words >> word;)
             listed = listed || equalsIgnoringCase(word, value);
         if (!listed || equalsIgnoringCase(value, "var"))
-            return;
+            return false;
     }
     if (type != "button")
         valueText = value;
     if (changeAction)
         changeAction(*this);
+    return true;
+}
+
+std::string Option::allowedValues() const {
+    if (type == "spin")
+        return "a number from " + std::to_string(min) + " to " + std::to_string(max);
+    if (type == "check")
+        return "true or false";
+    if (type == "combo") {
+        std::istringstream words(defaultText);
+        std::string listed;
+        for (std::string word; words >> word;)
+            if (!equalsIgnoringCase(word, "var") && listed.find(" " + word + ",") == std::string::npos)
+                listed += " " + word + ",";
+        listed.pop_back();
+        return "one of" + listed;
+    }
+    return "a text that is not empty";  // a string: buttons refuse nothing
 }
 
 double Option::number() const {
     if (type != "spin")
         return valueText == "true" ? 1 : 0;
-    float value = 0;
-    readSingle(valueText, value);
+    double value = 0;
+    readNumber(valueText, value);
     return value;
 }
 
@@ -114,8 +134,8 @@ std::ostream& operator<<(std::ostream& os, const OptionTable& table) {
         if (o.type == "string" || o.type == "check" || o.type == "combo")
             os << " default " << o.defaultText;
         if (o.type == "spin") {
-            float value = 0;
-            readSingle(o.defaultText, value);
+            double value = 0;
+            readNumber(o.defaultText, value);
             os << " default " << int(value) << " min " << o.min << " max " << o.max;
         }
     }

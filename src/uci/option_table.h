@@ -23,10 +23,13 @@ public:
     static Option combo(const std::string& words, const std::string& current, Action action = nullptr);
     static Option string(const std::string& text, Action action = nullptr);
 
-    // Stores the value and runs the action, or drops a value the option refuses.
-    void assign(const std::string& value);
+    // Stores the value and runs the action, or drops a value the option refuses and returns
+    // false (the old value stays).
+    bool assign(const std::string& value);
+    // What assign accepts, for the message about a refused value, e.g. "a number from 1 to 512".
+    std::string allowedValues() const;
 
-    // Spins give their value (through single precision), other types 1 for "true", else 0.
+    // Spins give their value, other types 1 for "true", else 0.
     double number() const;
     const std::string& text() const { return valueText; }
     // Combo test: the current word equals `word` without regard to case.

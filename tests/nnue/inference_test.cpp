@@ -129,7 +129,8 @@ TEST(Inference, TurnedBoardWithColoursSwappedHasTheSameValue) {
     }
 }
 
-// With every layer weight zero only the last bias is left; the division truncates toward zero.
+// With every layer weight zero only the last bias is left; the division truncates toward zero
+// and the result saturates at the evaluation's limit, however extreme the bias.
 TEST(Inference, ZeroLayersGiveTheLastBiasOverSixteen) {
     struct Case {
         std::int32_t bias5;
@@ -137,7 +138,8 @@ TEST(Inference, ZeroLayersGiveTheLastBiasOverSixteen) {
     };
     const Case cases[] = {{0, Value(0)},   {-15, Value(0)}, {-16, Value(-1)}, {-17, Value(-1)},
                           {15, Value(0)},  {16, Value(1)},  {31, Value(1)},   {32, Value(2)},
-                          {-4000, Value(-250)}, {INT_MIN, Value(INT_MIN / 16)}};
+                          {-4000, Value(-250)}, {EvalLimit * 16 + 15, EvalLimit}, {EvalLimit * 16 + 16, EvalLimit},
+                          {INT_MAX, EvalLimit}, {INT_MIN, -EvalLimit}};
     NetworkReference::ScopedRandomNetwork randomNetwork(77);
     LayerStack& layers = *network.layerStack;
     std::memset(layers.weights1, 0, sizeof(layers.weights1));

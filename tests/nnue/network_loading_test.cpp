@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,63 @@ TEST(NetworkLoading, DamagedFilesAreRefused) {
     }
 }
 
+// A network file that exists only as its length: a valid header, then zeros. It counts the
+// bytes a reader pulls through it, without holding them.
+class ZeroFile : public std::streambuf {
+public:
+    ZeroFile(std::uint32_t descriptionLength, std::streamoff length) : length(length) {
+        header.resize(12);
+        putWord(header, 0, NetworkVersion);
+        putWord(header, 4, NetworkHash);
+        putWord(header, 8, descriptionLength);
+        setArea(0);
+    }
+    std::streamoff pulled = 0;
+
+protected:
+    int_type underflow() override {
+        setArea(position + (egptr() - eback()));
+        return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override {
+        off_type origin = direction == std::ios_base::beg ? 0 : direction == std::ios_base::cur ? here() : length;
+        if (origin + offset < 0 || origin + offset > length)
+            return pos_type(off_type(-1));
+        setArea(origin + offset);
+        return pos_type(origin + offset);
+    }
+    pos_type seekpos(pos_type target, std::ios_base::openmode which) override {
+        return seekoff(off_type(target), std::ios_base::beg, which);
+    }
+
+private:
+    off_type here() const { return position + (gptr() - eback()); }
+    // The get area starts at `start`: the header's bytes there, zeros after it.
+    void setArea(std::streamoff start) {
+        position = start;
+        std::streamoff size = std::min<std::streamoff>(sizeof(chunk), length - start);
+        std::fill(chunk, chunk + sizeof(chunk), '\0');
+        for (std::streamoff i = start; i < std::streamoff(header.size()) && i < start + size; ++i)
+            chunk[i - start] = header[std::size_t(i)];
+        pulled += size;
+        setg(chunk, chunk, chunk + size);
+    }
+    std::string header;
+    std::streamoff length, position = 0;
+    char chunk[65536];
+};
+
+// A huge description is skipped, not read: the file of exactly the implied length is refused
+// (its zero hash words are wrong) after reading little more than the parameters' size.
+TEST(NetworkLoading, HugeDescriptionIsSkippedNotRead) {
+    const std::streamoff body = std::streamoff(NetworkReference::embeddedBytes().size()) - 12 - DescriptionLength;
+    ZeroFile file(0xFFFFFFF0u, 12 + std::streamoff(0xFFFFFFF0u) + body);
+    std::istream stream(&file);
+    Network held;
+    EXPECT_FALSE(loadNetwork(stream, held));
+    EXPECT_LT(file.pulled, 2 * body);
+}
+
 // The on-disk search: working directory (the name as given) and then the program's directory.
 class NetworkSearch : public ::testing::Test {
 protected:
@@ -193,8 +251,8 @@ TEST_F(NetworkSearch, MissingNeededNetworkEndsTheProgramWithFiveLines) {
         "successfully.\n"
         "info string ERROR: The UCI option EvalFile might need to specify the full path, including the directory "
         "name, to the network file.\n"
-        "info string ERROR: The default net can be downloaded from: the Networks section of Corvatine's README.md, "
-        "network nn-62ef826d1a6d.nnue\n"
+        "info string ERROR: The default network is built into the engine: set EvalFile back to "
+        "nn-62ef826d1a6d.nnue to use it, or give the path of a network file.\n"
         "info string ERROR: The engine will be terminated now.\n";
     std::string pattern = "^";
     pattern += escapedForRegex(expected);

@@ -71,7 +71,7 @@ Value evaluate(const Position& pos) {
     clippedRelu(hidden1, HiddenSize, clipped1);
     affine(layers.biases3, &layers.weights3[0][0], clipped1, HiddenSize, HiddenSize, hidden2);
     clippedRelu(hidden2, HiddenSize, clipped2);
-    return Value(outputSum(layers, clipped2) / OutputScale);
+    return Value(std::clamp(outputSum(layers, clipped2) / OutputScale, -int(EvalLimit), int(EvalLimit)));
 }
 
 namespace {

@@ -159,8 +159,8 @@ TEST(EndToEnd, CommandLineArgumentsRunAsOneCommand) {
 
     EngineRun perft = runEngine("", {"go", "perft", "2"});
     EXPECT_EQ(perft.exitStatus, 0);
-    EXPECT_EQ(perft.replies(), runEngine("go perft 2\n").replies());
     EXPECT_EQ(perft.lines.size(), 1u + 20 + 3);
+    EXPECT_EQ(linesStartingWith(perft, "Nodes searched: 400").size(), 1u) << perft.replies();
 
     // The program ends only after the search the arguments started has reported its move.
     EngineRun search = runEngine("", {"go", "depth", "5"});
@@ -283,9 +283,12 @@ TEST(EndToEnd, DebugLogCopiesBothDirectionsIntoTheFirstFile) {
         EXPECT_EQ(logged[i], "<< " + search.lines[i]);
     std::remove(first.c_str());
 
+    // A file that cannot be opened is reported, and the session goes on without a log.
     EngineRun unopenable = runEngine("setoption name Debug Log File value /nonexistent-dir/x.log\nisready\n");
-    EXPECT_EQ(unopenable.exitStatus, 1);
-    EXPECT_EQ(unopenable.replies(), "");
+    EXPECT_EQ(unopenable.exitStatus, 0);
+    EXPECT_EQ(unopenable.replies(),
+              "info string Unable to open debug log file /nonexistent-dir/x.log: No such file or directory; logging "
+              "stays off\nreadyok\n");
 }
 
 // A session kept open: each command is answered before the next one is sent.

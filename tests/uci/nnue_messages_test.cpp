@@ -20,8 +20,8 @@ std::string errorLines(const std::string& name) {
            "The UCI option EvalFile might need to specify the full path, including the directory name, to the "
            "network file.\n" +
            prefix +
-           "The default net can be downloaded from: the Networks section of Corvatine's README.md, network "
-           "nn-62ef826d1a6d.nnue\n" +
+           "The default network is built into the engine: set EvalFile back to nn-62ef826d1a6d.nnue to use it, "
+           "or give the path of a network file.\n" +
            prefix + "The engine will be terminated now.\n";
 }
 

@@ -62,6 +62,8 @@ TEST(OptionAssignment, AcceptsAndRefusesByType) {
         {"Hash", "64MB", "64MB"},  // the number at the start counts
         {"Threads", "4.9", "4.9"},
         {"Threads", "512.5", "1.000000"},
+        {"Threads", "512.0000001", "1.000000"},  // not rounded onto the bound
+        {"Hash", "33554433", "16.000000"},
         {"Contempt", "-100", "-100"},
         {"Contempt", "-101", "24.000000"},
         {"Analysis Contempt", "white", "white"},
@@ -92,17 +94,30 @@ TEST(OptionAssignment, TypedReads) {
     for (const char* name : {"Threads", "Hash", "Analysis Contempt", "UCI_ShowWDL"})
         table[name].changeAction = nullptr;
     table["Threads"].assign("4.9");
-    table["Hash"].assign("33554433");  // beyond single precision's integers
+    table["Hash"].assign("33554431");  // beyond single precision's integers
     table["Analysis Contempt"].assign("white");
     table["UCI_ShowWDL"].assign("true");
 
     EXPECT_EQ(int(table["Threads"].number()), 4);
-    EXPECT_EQ(table["Hash"].number(), 33554432.0);
+    EXPECT_EQ(table["Hash"].number(), 33554431.0);
     EXPECT_TRUE(table["Analysis Contempt"].matches("White"));
     EXPECT_FALSE(table["Analysis Contempt"].matches("Whit"));
     EXPECT_EQ(table["UCI_ShowWDL"].number(), 1);
     EXPECT_EQ(table["Ponder"].number(), 0);
     EXPECT_EQ(table["SyzygyPath"].number(), 0);
+}
+
+TEST(OptionAssignment, RefusalsTellWhatIsAllowed) {
+    OptionTable table;
+    fillOptions(table);
+    table["Threads"].changeAction = nullptr;
+    EXPECT_FALSE(table["Threads"].assign("0"));
+    EXPECT_TRUE(table["Threads"].assign("2"));
+    EXPECT_EQ(table["Threads"].allowedValues(), "a number from 1 to 512");
+    EXPECT_EQ(table["Contempt"].allowedValues(), "a number from -100 to 100");
+    EXPECT_EQ(table["Ponder"].allowedValues(), "true or false");
+    EXPECT_EQ(table["Analysis Contempt"].allowedValues(), "one of Both, Off, White, Black");
+    EXPECT_EQ(table["SyzygyPath"].allowedValues(), "a text that is not empty");
 }
 
 TEST(OptionAssignment, ActionsRunAfterEveryAcceptedValueOnly) {
