@@ -310,9 +310,6 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
             squares[capsq] = NoPiece;
         k ^= ZobristKeys.piece[captured][capsq];
         st->materialKey ^= ZobristKeys.piece[captured][pieceCounts[captured]];
-        if (ownerThread && ownerThread->materialCacheBase)
-            __builtin_prefetch(ownerThread->materialCacheBase +
-                               (st->materialKey & (MaterialCacheEntries - 1)) * ownerThread->materialEntrySize);
         st->halfmoveClock = 0;
     }
 

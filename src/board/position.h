@@ -41,16 +41,11 @@ struct alignas(64) EvaluationRoom {
     void clearMarks() { networkMarks = classicalMarks = 0; }
 };
 
-// Whatever owns a position for a search: its node counter, read by other threads for reports,
-// and its material cache, warmed as soon as a capture changes the material key.
+// Whatever owns a position for a search: its node counter, counted by every move and read by
+// other threads for reports.
 struct PositionOwner {
     std::atomic<std::uint64_t> nodes{0};
-    const char* materialCacheBase = nullptr;  // entry i lives at base + i * materialEntrySize
-    std::size_t materialEntrySize = 0;
 };
-
-// Entries in every owner's material cache; the key's low bits pick the entry.
-constexpr std::size_t MaterialCacheEntries = 8192;
 
 struct alignas(64) PositionState {
     // Copied forward by makeMove.

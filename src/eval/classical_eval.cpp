@@ -81,7 +81,7 @@ constexpr Score WeakQueenProtection = S(14, 0);
 template <bool Traced>
 class Evaluation {
 public:
-    explicit Evaluation(const Position& p) : pos(p) {}
+    Evaluation(const Position& p, EvalCaches& c) : pos(p), caches(c) {}
     Value value();
 
 private:
@@ -107,6 +107,7 @@ private:
     }
 
     const Position& pos;
+    EvalCaches& caches;
     MaterialEntry* me;
     PawnEntry* pe;
     Bitboard mobilityArea[ColorCount];
@@ -503,14 +504,12 @@ Value Evaluation<Traced>::winnable(Score score) const {
 
 template <bool Traced>
 Value Evaluation<Traced>::value() {
-    EvalCaches* caches = static_cast<EvalCaches*>(pos.owner());
-
-    me = &probeMaterial(pos, caches->materialTable);
+    me = &probeMaterial(pos, caches.materialTable);
     if (me->hasValueEvaluator())
         return me->evaluateValue(pos);
 
-    pe = &probePawns(pos, caches->pawnTable);
-    Score score = Eval::psq(pos) + me->imbalance() + caches->contempt + pe->scores[White] - pe->scores[Black];
+    pe = &probePawns(pos, caches.pawnTable);
+    Score score = Eval::psq(pos) + me->imbalance() + caches.contempt + pe->scores[White] - pe->scores[Black];
 
     // Far from balance the remaining terms cannot change the verdict.
     auto lazySkip = [&](Value threshold) {
@@ -553,10 +552,10 @@ Value Evaluation<Traced>::value() {
 
 }  // namespace
 
-Value Eval::classicalValue(const Position& pos) {
-    return Evaluation<false>(pos).value();
+Value Eval::classicalValue(const Position& pos, EvalCaches& caches) {
+    return Evaluation<false>(pos, caches).value();
 }
 
-Value Eval::tracedClassicalValue(const Position& pos) {
-    return Evaluation<true>(pos).value();
+Value Eval::tracedClassicalValue(const Position& pos, EvalCaches& caches) {
+    return Evaluation<true>(pos, caches).value();
 }

@@ -1,3 +1,4 @@
+// Empty material and pawn caches.
 #include "eval/eval_caches.h"
 
 #include <cstring>
@@ -5,7 +6,4 @@
 EvalCaches::EvalCaches() {
     std::memset(static_cast<void*>(&materialTable), 0, sizeof(materialTable));
     std::memset(static_cast<void*>(&pawnTable), 0, sizeof(pawnTable));
-    // The board warms the material entry of a new material key as soon as a capture makes it.
-    materialCacheBase = reinterpret_cast<const char*>(materialTable.entries);
-    materialEntrySize = sizeof(MaterialEntry);
 }

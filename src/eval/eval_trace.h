@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/eval_caches.h"
 
 namespace Eval {
 
@@ -26,6 +27,6 @@ struct EvalTrace {
 extern EvalTrace Trace;
 
 // classicalValue that also records its terms into Trace; the caller zeroes Trace first.
-Value tracedClassicalValue(const Position& pos);
+Value tracedClassicalValue(const Position& pos, EvalCaches& caches);
 
 }  // namespace Eval

@@ -13,11 +13,11 @@
 #include "eval/square_geometry.h"
 #include "nnue/nnue.h"
 
-Value Eval::evaluate(const Position& pos) {
+Value Eval::evaluate(const Position& pos, EvalCaches& caches) {
     Value v;
 
     if (!NNUE::useNetwork)
-        v = classicalValue(pos);
+        v = classicalValue(pos, caches);
     else {
         // Past a hundred plies the value below is a draw whatever is chosen; the cap keeps the
         // products in range however far a long move list has pushed the counter.
@@ -33,15 +33,15 @@ Value Eval::evaluate(const Position& pos) {
         };
 
         if (npm <= 2551 && pawns <= 1)
-            v = classicalValue(pos);  // endgame knowledge decides these
+            v = classicalValue(pos, caches);  // endgame knowledge decides these
         else if (psqEg * 16 > classicalThreshold) {
-            v = classicalValue(pos);
+            v = classicalValue(pos, caches);
             // A classical verdict close to balance is left to the network.
             if (std::abs(v) * 16 < 176 * r50 ||
                 (oppositeBishops(pos) && std::abs(v) * 16 < classicalThreshold && sampled))
                 v = networkValue();
         } else if (psqEg > 31 && sampled)
-            v = classicalValue(pos);
+            v = classicalValue(pos, caches);
         else
             v = networkValue();
     }
@@ -83,13 +83,13 @@ std::string whiteSideLine(const char* label, const Position& pos, Value v) {
 
 }  // namespace
 
-std::string Eval::traceEvaluation(const Position& pos) {
+std::string Eval::traceEvaluation(const Position& pos, EvalCaches& caches) {
     if (pos.checkers())
         return "Final evaluation: none (in check)";
 
-    static_cast<EvalCaches*>(pos.owner())->contempt = ScoreZero;
+    caches.contempt = ScoreZero;
     Trace = {};
-    Value v = tracedClassicalValue(pos);
+    Value v = tracedClassicalValue(pos, caches);
 
     const char* Rule = " ------------+-------------+-------------+------------\n";
     std::string text = "     Term    |    White    |    Black    |    Total   \n";
@@ -114,6 +114,6 @@ std::string Eval::traceEvaluation(const Position& pos) {
     text += whiteSideLine("\nClassical evaluation: ", pos, v);
     if (NNUE::useNetwork)
         text += whiteSideLine("\nNNUE evaluation:      ", pos, NNUE::evaluate(pos));
-    text += whiteSideLine("\nFinal evaluation:     ", pos, evaluate(pos));
+    text += whiteSideLine("\nFinal evaluation:     ", pos, evaluate(pos, caches));
     return text;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "eval/eval_caches.h"
 
 namespace Eval {
 
@@ -18,10 +19,11 @@ void buildPieceSquareTables();
 void buildKpkBitbase();
 void buildEndgameRegistry();
 
-// From the side to move's point of view, within [-31507, 31507]. The position's owner must be
-// an EvalCaches (eval/eval_caches.h).
-Value evaluate(const Position& pos);
-Value classicalValue(const Position& pos);
-std::string traceEvaluation(const Position& pos);
+// From the side to move's point of view, within [-31507, 31507], with the material and pawn
+// caches and the contempt of whoever evaluates.
+Value evaluate(const Position& pos, EvalCaches& caches);
+Value classicalValue(const Position& pos, EvalCaches& caches);
+// The `eval` breakdown; clears the caches' contempt.
+std::string traceEvaluation(const Position& pos, EvalCaches& caches);
 
 }  // namespace Eval

@@ -72,7 +72,7 @@ void selectGenericEvaluators(const Position& pos, MaterialEntry& e) {
 
 MaterialEntry& probeMaterial(const Position& pos, MaterialTable& table) {
     Key key = pos.materialKey();
-    MaterialEntry& e = table.entries[key & (MaterialCacheEntries - 1)];
+    MaterialEntry& e = table.entryFor(key);
     if (e.key == key)
         return e;
 

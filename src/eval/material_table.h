@@ -30,8 +30,15 @@ struct MaterialEntry {
     }
 };
 
+// Entries in every thread's material cache; the key's low bits pick the entry.
+constexpr std::size_t MaterialCacheEntries = 8192;
+
 struct MaterialTable {
     MaterialEntry entries[MaterialCacheEntries];
+
+    MaterialEntry& entryFor(Key key) { return entries[key & (MaterialCacheEntries - 1)]; }
+    // Warms the entry of a material key that an evaluation will soon read.
+    void prefetch(Key key) const { __builtin_prefetch(&entries[key & (MaterialCacheEntries - 1)]); }
 };
 
 // The table's entry for the position's material, computed on a miss.

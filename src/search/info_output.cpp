@@ -37,8 +37,8 @@ std::string wdlText(Value v, int ply) {
     return ss.str();
 }
 
-std::string pvLines(const Position& rootPos, Depth depth, Value alpha, Value beta) {
-    const Thread& thread = *searchThread(rootPos);
+std::string pvLines(const Thread& thread, Depth depth, Value alpha, Value beta) {
+    const Position& rootPos = thread.rootPosition;
     const RootMoves& rootMoves = thread.rootMoves;
     const std::uint64_t nodes = Threads.totalNodes();
     const TimePoint elapsed = Time.elapsed(nodes) + 1;  // never zero: it divides below

@@ -6,6 +6,8 @@
 
 #include "board/position.h"
 
+class Thread;
+
 // "cp N" for ordinary values, "mate N" (moves, negative when being mated) near mate.
 std::string scoreText(Value v);
 
@@ -15,6 +17,6 @@ int winRate(Value v, int ply);
 // " wdl W D L" for value v at the given game ply.
 std::string wdlText(Value v, int ply);
 
-// One `info ... pv ...` line per MultiPV line for the root of `rootPos`, whose owner is the
-// searching thread; lines are joined by "\n" with no newline after the last.
-std::string pvLines(const Position& rootPos, Depth depth, Value alpha, Value beta);
+// One `info ... pv ...` line per MultiPV line for the thread's root; lines are joined by "\n"
+// with no newline after the last.
+std::string pvLines(const Thread& thread, Depth depth, Value alpha, Value beta);

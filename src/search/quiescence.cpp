@@ -8,7 +8,7 @@
 #include "search/tt_value.h"
 
 template <NodeKind Kind>
-Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Depth depth) {
+Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, Value beta, Depth depth) {
     constexpr bool pvNode = Kind == PvNode;
 
     Move pv[pvNode ? MaxPly + 1 : 1];  // the child's line, kept by PV nodes only
@@ -19,7 +19,7 @@ Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dep
         frame->pv[0] = NoMove;
     }
 
-    HistoryTables& histories = searchThread(pos)->histories;
+    HistoryTables& histories = thread.histories;
     const Color us = pos.sideToMove();
     (frame + 1)->ply = frame->ply + 1;
     const bool inCheck = pos.checkers();
@@ -27,7 +27,7 @@ Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dep
     int moveCount = 0;
 
     if (pos.isDraw(frame->ply) || frame->ply >= MaxPly)
-        return frame->ply >= MaxPly && !inCheck ? Eval::evaluate(pos) : DrawValue;
+        return frame->ply >= MaxPly && !inCheck ? Eval::evaluate(pos, thread.evalCaches) : DrawValue;
 
     // Only two depths are stored, so entries with or without quiet checks are told apart.
     const Depth ttDepth = inCheck || depth >= DepthQsChecks ? DepthQsChecks : DepthQsNoChecks;
@@ -53,11 +53,11 @@ Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dep
         if (ttHit) {
             frame->staticEval = bestValue = tte->eval();
             if (bestValue == NoneValue)
-                frame->staticEval = bestValue = Eval::evaluate(pos);
+                frame->staticEval = bestValue = Eval::evaluate(pos, thread.evalCaches);
             if (ttValue != NoneValue && (tte->bound() & (ttValue > bestValue ? BoundLower : BoundUpper)))
                 bestValue = ttValue;
         } else
-            frame->staticEval = bestValue = freshStaticEval(pos, frame);
+            frame->staticEval = bestValue = freshStaticEval(pos, frame, thread.evalCaches);
 
         if (bestValue >= beta) {
             if (!ttHit)
@@ -117,8 +117,8 @@ Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dep
 
         frame->currentMove = move;
         frame->pairHistory = histories.pairTable(inCheck, captureOrPromotion, movedPiece, to);
-        pos.makeMove(move, st, givesCheck);
-        const Value value = -quiescence<Kind>(pos, frame + 1, -beta, -alpha, depth - 1);
+        makeSearchMove(pos, move, st, givesCheck, thread.evalCaches);
+        const Value value = -quiescence<Kind>(thread, pos, frame + 1, -beta, -alpha, depth - 1);
         pos.unmakeMove(move);
 
         if (value > bestValue) {
@@ -147,5 +147,5 @@ Value quiescence(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dep
     return bestValue;
 }
 
-template Value quiescence<PvNode>(Position&, SearchFrame*, Value, Value, Depth);
-template Value quiescence<NonPvNode>(Position&, SearchFrame*, Value, Value, Depth);
+template Value quiescence<PvNode>(Thread&, Position&, SearchFrame*, Value, Value, Depth);
+template Value quiescence<NonPvNode>(Thread&, Position&, SearchFrame*, Value, Value, Depth);

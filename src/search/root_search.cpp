@@ -57,8 +57,8 @@ RandomGenerator& weakeningRandom() {
     return random;
 }
 
-void printPvLines(const Position& pos, Depth depth, Value alpha, Value beta) {
-    std::cout << SyncOutput::Lock << pvLines(pos, depth, alpha, beta) << std::endl << SyncOutput::Unlock;
+void printPvLines(const Thread& thread, Depth depth, Value alpha, Value beta) {
+    std::cout << SyncOutput::Lock << pvLines(thread, depth, alpha, beta) << std::endl << SyncOutput::Unlock;
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void MainThread::search() {
     previousBestScore = best->rootMoves[0].score;
 
     if (best != this)
-        printPvLines(best->rootPosition, best->completedDepth, -InfiniteValue, InfiniteValue);
+        printPvLines(*best, best->completedDepth, -InfiniteValue, InfiniteValue);
 
     RootMove& reported = best->rootMoves[0];
     const bool chess960 = rootPosition.chess960();
@@ -191,7 +191,7 @@ void Thread::iterativeDeepening() {
                  (equalsIgnoringCase(options.analysisContempt, "Black") && us == White))
             ct = -ct;
     }
-    contempt = contemptScore(ct, us);
+    evalCaches.contempt = contemptScore(ct, us);
 
     int searchAgainCount = 0;
 
@@ -228,13 +228,13 @@ void Thread::iterativeDeepening() {
 
                 // More contempt when ahead, less when behind.
                 const int dct = ct + (113 - ct / 2) * prev / (std::abs(prev) + 147);
-                contempt = contemptScore(dct, us);
+                evalCaches.contempt = contemptScore(dct, us);
             }
 
             failHighCount = 0;
             while (true) {
                 const Depth adjustedDepth = std::max(1, rootDepth - failHighCount - searchAgainCount);
-                bestValue = alphaBeta<PvNode>(rootPosition, frame, alpha, beta, adjustedDepth, false);
+                bestValue = alphaBeta<PvNode>(*this, rootPosition, frame, alpha, beta, adjustedDepth, false);
 
                 // Unsearched moves keep their previous score and order, so sorting is safe
                 // even after a stop.
@@ -245,7 +245,7 @@ void Thread::iterativeDeepening() {
 
                 if (mainThread && lines == 1 && (bestValue <= alpha || bestValue >= beta) &&
                     Time.elapsed(Threads.totalNodes()) > 3000)
-                    printPvLines(rootPosition, rootDepth, alpha, beta);
+                    printPvLines(*this, rootDepth, alpha, beta);
 
                 if (bestValue <= alpha) {
                     beta = Value((alpha + beta) / 2);
@@ -266,7 +266,7 @@ void Thread::iterativeDeepening() {
 
             if (mainThread &&
                 (Threads.stop || multiPvIndex + 1 == lines || Time.elapsed(Threads.totalNodes()) > 3000))
-                printPvLines(rootPosition, rootDepth, alpha, beta);
+                printPvLines(*this, rootDepth, alpha, beta);
         }
 
         if (!Threads.stop)

@@ -63,10 +63,10 @@ bool stopRequested() { return Threads.stop.load(std::memory_order_relaxed); }
 }  // namespace
 
 template <NodeKind Kind>
-Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Depth depth, bool cutNode) {
+Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, Value beta, Depth depth, bool cutNode) {
     constexpr bool pvNode = Kind == PvNode;
     const bool rootNode = pvNode && frame->ply == 0;
-    Thread* thisThread = searchThread(pos);
+    Thread* thisThread = &thread;
     HistoryTables& histories = thisThread->histories;
 
     const Depth maxNextDepth = rootNode ? depth : depth + 1;
@@ -79,7 +79,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
     }
 
     if (depth <= 0)
-        return quiescence<Kind>(pos, frame, alpha, beta, 0);
+        return quiescence<Kind>(thread, pos, frame, alpha, beta, 0);
 
     Move pv[pvNode ? MaxPly + 1 : 1];  // the child's line, kept by PV nodes only
     Move capturesSearched[32];
@@ -103,7 +103,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
 
     if (!rootNode) {
         if (stopRequested() || pos.isDraw(frame->ply) || frame->ply >= MaxPly)
-            return frame->ply >= MaxPly && !inCheck ? Eval::evaluate(pos) : drawValue(thisThread);
+            return frame->ply >= MaxPly && !inCheck ? Eval::evaluate(pos, thread.evalCaches) : drawValue(thisThread);
 
         // No line from here can beat a mate found nearer the root.
         alpha = std::max(matedIn(frame->ply), alpha);
@@ -217,13 +217,13 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
         if (ttHit) {
             frame->staticEval = eval = tte->eval();
             if (eval == NoneValue)
-                frame->staticEval = eval = Eval::evaluate(pos);
+                frame->staticEval = eval = Eval::evaluate(pos, thread.evalCaches);
             if (eval == DrawValue)
                 eval = drawValue(thisThread);
             if (ttValue != NoneValue && (tte->bound() & (ttValue > eval ? BoundLower : BoundUpper)))
                 eval = ttValue;
         } else {
-            frame->staticEval = eval = freshStaticEval(pos, frame);
+            frame->staticEval = eval = freshStaticEval(pos, frame, thread.evalCaches);
             TT.save(tte, posKey, NoneValue, frame->onPvPath, BoundNone, DepthNone, NoMove, eval);
         }
 
@@ -236,7 +236,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
 
         // Razoring: hopeless at the last ply unless a capture saves it.
         if (!rootNode && depth == 1 && eval <= alpha - 510)
-            return quiescence<Kind>(pos, frame, alpha, beta, 0);
+            return quiescence<Kind>(thread, pos, frame, alpha, beta, 0);
 
         improving = (frame - 2)->staticEval == NoneValue
                         ? frame->staticEval > (frame - 4)->staticEval || (frame - 4)->staticEval == NoneValue
@@ -258,7 +258,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
             frame->pairHistory = histories.nullMoveTable();
             pos.makeNullMove(st);
             TT.prefetch(pos.key());
-            Value nullValue = -alphaBeta<NonPvNode>(pos, frame + 1, -beta, -beta + 1, depth - R, !cutNode);
+            Value nullValue = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -beta, -beta + 1, depth - R, !cutNode);
             pos.unmakeNullMove();
 
             if (nullValue >= beta) {
@@ -271,7 +271,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
                 // Verify at high depth (zugzwang) with null moves of this side disabled for a while.
                 thisThread->nullMoveMinPly = frame->ply + 3 * (depth - R) / 4;
                 thisThread->nullMoveColor = us;
-                const Value v = alphaBeta<NonPvNode>(pos, frame, beta - 1, beta, depth - R, false);
+                const Value v = alphaBeta<NonPvNode>(thread, pos, frame, beta - 1, beta, depth - R, false);
                 thisThread->nullMoveMinPly = 0;
                 if (v >= beta)
                     return nullValue;
@@ -299,10 +299,10 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
 
                     frame->currentMove = move;
                     frame->pairHistory = histories.pairTable(inCheck, true, pos.movedPiece(move), toSquare(move));
-                    pos.makeMove(move, st);
-                    Value value = -quiescence<NonPvNode>(pos, frame + 1, -probCutBeta, -probCutBeta + 1, 0);
+                    makeSearchMove(pos, move, st, pos.givesCheck(move), thread.evalCaches);
+                    Value value = -quiescence<NonPvNode>(thread, pos, frame + 1, -probCutBeta, -probCutBeta + 1, 0);
                     if (value >= probCutBeta)
-                        value = -alphaBeta<NonPvNode>(pos, frame + 1, -probCutBeta, -probCutBeta + 1, depth - 4,
+                        value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -probCutBeta, -probCutBeta + 1, depth - 4,
                                                       !cutNode);
                     pos.unmakeMove(move);
 
@@ -400,7 +400,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
             const Value singularBeta = ttValue - ((formerPv + 4) * depth) / 2;
             const Depth singularDepth = (depth - 1 + 3 * formerPv) / 2;
             frame->excludedMove = move;
-            value = alphaBeta<NonPvNode>(pos, frame, singularBeta - 1, singularBeta, singularDepth, cutNode);
+            value = alphaBeta<NonPvNode>(thread, pos, frame, singularBeta - 1, singularBeta, singularDepth, cutNode);
             frame->excludedMove = NoMove;
 
             if (value < singularBeta) {
@@ -410,7 +410,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
                 return singularBeta;  // several moves beat beta: multi-cut
             else if (ttValue >= beta) {
                 frame->excludedMove = move;
-                value = alphaBeta<NonPvNode>(pos, frame, beta - 1, beta, (depth + 3) / 2, cutNode);
+                value = alphaBeta<NonPvNode>(thread, pos, frame, beta - 1, beta, (depth + 3) / 2, cutNode);
                 frame->excludedMove = NoMove;
                 if (value >= beta)
                     return beta;
@@ -427,7 +427,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
 
         frame->currentMove = move;
         frame->pairHistory = histories.pairTable(inCheck, capture, movedPiece, to);
-        pos.makeMove(move, st, givesCheck);
+        makeSearchMove(pos, move, st, givesCheck, thread.evalCaches);
 
         // Late-move reductions.
         bool doFullDepth, didLmr;
@@ -475,7 +475,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
                 r++;
 
             const Depth d = std::clamp(newDepth - r, 1, newDepth);
-            value = -alphaBeta<NonPvNode>(pos, frame + 1, -(alpha + 1), -alpha, d, true);
+            value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -(alpha + 1), -alpha, d, true);
             doFullDepth = value > alpha && d != newDepth;
             didLmr = true;
         } else {
@@ -484,7 +484,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
         }
 
         if (doFullDepth) {
-            value = -alphaBeta<NonPvNode>(pos, frame + 1, -(alpha + 1), -alpha, newDepth, !cutNode);
+            value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -(alpha + 1), -alpha, newDepth, !cutNode);
             if (didLmr && !capture)
                 updatePairHistories(frame, movedPiece, to,
                                     value > alpha ? historyBonus(newDepth) : -historyBonus(newDepth));
@@ -493,7 +493,7 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
         if (pvNode && (moveCount == 1 || (value > alpha && (rootNode || value < beta)))) {
             (frame + 1)->pv = pv;
             pv[0] = NoMove;
-            value = -alphaBeta<PvNode>(pos, frame + 1, -beta, -alpha, std::min(maxNextDepth, newDepth), false);
+            value = -alphaBeta<PvNode>(thread, pos, frame + 1, -beta, -alpha, std::min(maxNextDepth, newDepth), false);
         }
 
         pos.unmakeMove(move);
@@ -564,5 +564,5 @@ Value alphaBeta(Position& pos, SearchFrame* frame, Value alpha, Value beta, Dept
     return bestValue;
 }
 
-template Value alphaBeta<PvNode>(Position&, SearchFrame*, Value, Value, Depth, bool);
-template Value alphaBeta<NonPvNode>(Position&, SearchFrame*, Value, Value, Depth, bool);
+template Value alphaBeta<PvNode>(Thread&, Position&, SearchFrame*, Value, Value, Depth, bool);
+template Value alphaBeta<NonPvNode>(Thread&, Position&, SearchFrame*, Value, Value, Depth, bool);

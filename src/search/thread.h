@@ -21,8 +21,9 @@
 #include "search/search_options.h"
 
 // One operating-system thread that sleeps until it is given a search. Allocated on 64-byte
-// boundaries (alignas below) because its caches are read on every node.
-class alignas(64) Thread : public EvalCaches {
+// boundaries (alignas below) because its caches are read on every node. As the owner of the
+// positions it searches, it counts their nodes.
+class alignas(64) Thread : public PositionOwner {
 public:
     Thread(std::size_t index, bool bindToNode);
     virtual ~Thread();
@@ -54,6 +55,7 @@ public:
     int failHighCount = 0;
 
     HistoryTables histories;
+    EvalCaches evalCaches;
 
 protected:
     void iterativeDeepening();
@@ -149,6 +151,3 @@ private:
 };
 
 extern ThreadPool Threads;
-
-// The thread searching a position set up by startSearch.
-inline Thread* searchThread(const Position& pos) { return static_cast<Thread*>(pos.owner()); }

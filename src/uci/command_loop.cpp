@@ -41,11 +41,18 @@ std::string restOfLine(std::istream& words) {
 
 bool chess960Option() { return Options["UCI_Chess960"].number() != 0; }
 
+// The caches of `eval`: apart from the search threads' so that `eval` during a search shares
+// nothing with it.
+EvalCaches& evalCaches() {
+    static const std::unique_ptr<EvalCaches> caches = std::make_unique<EvalCaches>();
+    return *caches;
+}
+
 }  // namespace
 
 PositionOwner* positionOwner() {
-    static const std::unique_ptr<EvalCaches> caches = std::make_unique<EvalCaches>();
-    return caches.get();
+    static PositionOwner owner;
+    return &owner;
 }
 
 void setoptionCommand(std::istream& words, std::ostream& out) {
@@ -142,7 +149,7 @@ void evalCommand(const Position& pos, std::ostream& out) {
     p.setFromFen(pos.toFen(), chess960Option(), &states.back(), positionOwner());
 
     Eval::NNUE::verifyNetwork(Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
-    out << SyncOutput::Lock << "\n" << Eval::traceEvaluation(p) << std::endl << SyncOutput::Unlock;
+    out << SyncOutput::Lock << "\n" << Eval::traceEvaluation(p, evalCaches()) << std::endl << SyncOutput::Unlock;
 }
 
 void benchCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {

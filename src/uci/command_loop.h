@@ -17,8 +17,7 @@ void commandLoop(int argc, char* argv[], std::istream& in = std::cin, std::ostre
 // Runs one command line on the loop's position and state list; false when it was "quit".
 bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out);
 
-// The owner of every position the command loop sets up. Its caches serve `eval`; they are
-// apart from the search threads' so that `eval` during a search shares nothing with it.
+// The owner of every position the command loop sets up.
 PositionOwner* positionOwner();
 
 void setoptionCommand(std::istream& words, std::ostream& out);

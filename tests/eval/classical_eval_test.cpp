@@ -8,7 +8,7 @@ namespace {
 
 Score traced(EvalTestBoard& board, const char* fen, int term, Color c) {
     Eval::Trace = {};
-    Eval::tracedClassicalValue(board.set(fen));
+    Eval::tracedClassicalValue(board.set(fen), board.evalCaches());
     return Eval::Trace.scores[term][c];
 }
 
@@ -16,7 +16,7 @@ TEST(ClassicalValue, StartPositionIsTheTempoForEitherSide) {
     EvalTestBoard board;
     for (const char* fen : {StartFen,
                             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"})
-        EXPECT_EQ(Eval::classicalValue(board.set(fen)), 28) << fen;
+        EXPECT_EQ(Eval::classicalValue(board.set(fen), board.evalCaches()), 28) << fen;
 }
 
 TEST(ClassicalValue, SpaceCountsOnlyWithEnoughMaterial) {
@@ -36,7 +36,7 @@ TEST(ClassicalValue, FarFromBalanceTheLazyExitSkipsTheLaterTerms) {
     EvalTestBoard board;
     Position& pos = board.set("4k3/pppppppp/8/8/8/8/PPPPPPPP/QQQQK3 w - - 0 1");
     Eval::Trace = {};
-    Value v = Eval::tracedClassicalValue(pos);
+    Value v = Eval::tracedClassicalValue(pos, board.evalCaches());
     for (int term : {int(Eval::TraceMobility), int(King), int(Eval::TracePassed), int(Eval::TraceThreats)})
         EXPECT_EQ(Eval::Trace.scores[term][White], ScoreZero) << term;
     // Winnable, scaling and rounding still apply.
@@ -75,7 +75,7 @@ TEST(ClassicalValue, OppositeBishopEndingScalesByPassedPawns) {
     // Two passers on the queen side, nothing else: complexity 9 x 2 + 12 x 2 + 9 x -5 - 43
     // - 110 = -156 pulls the endgame half in; the factor is 18 + 4 x 2 - 4 (one flank).
     Eval::Trace = {};
-    Eval::tracedClassicalValue(board.set("8/4k3/8/1P3b2/P7/8/4K3/2B5 w - - 0 1"));
+    Eval::tracedClassicalValue(board.set("8/4k3/8/1P3b2/P7/8/4K3/2B5 w - - 0 1"), board.evalCaches());
     int total = egValue(Eval::Trace.scores[Eval::TraceTotal][White]);
     int eg = total - egValue(Eval::Trace.scores[Eval::TraceWinnable][White]);
     ASSERT_GT(eg, 156);
@@ -87,7 +87,7 @@ TEST(ClassicalValue, ALoneMinorWithoutPawnsKeepsNoEndgameHalf) {
     // A bishop against three pawns: the bishop side leads but its factor is 0, and with
     // phase 0 nothing but the tempo is left.
     Eval::Trace = {};
-    Value v = Eval::tracedClassicalValue(board.set("4k3/ppp5/8/8/8/8/8/2B1K3 w - - 0 1"));
+    Value v = Eval::tracedClassicalValue(board.set("4k3/ppp5/8/8/8/8/8/2B1K3 w - - 0 1"), board.evalCaches());
     EXPECT_GT(egValue(Eval::Trace.scores[Eval::TraceTotal][White] - Eval::Trace.scores[Eval::TraceWinnable][White]), 0);
     EXPECT_EQ(egValue(Eval::Trace.scores[Eval::TraceTotal][White]), 0);
     EXPECT_EQ(v, 28);
@@ -124,10 +124,10 @@ TEST(ClassicalValue, CorneredBishopBehindItsPawnInChess960) {
     };
     for (const Case& c : cases) {
         Eval::Trace = {};
-        Eval::tracedClassicalValue(board.set(c.fen, false));
+        Eval::tracedClassicalValue(board.set(c.fen, false), board.evalCaches());
         Score standard = Eval::Trace.scores[Bishop][White];
         Eval::Trace = {};
-        Eval::tracedClassicalValue(board.set(c.fen, true));
+        Eval::tracedClassicalValue(board.set(c.fen, true), board.evalCaches());
         EXPECT_EQ(standard - Eval::Trace.scores[Bishop][White], makeScore(50, 50) * c.times) << c.fen;
     }
 }
@@ -151,11 +151,13 @@ TEST(ClassicalValue, UnusualPositionsStayInRangeAndSymmetric) {
         Position& pos = board.set(fen);
         Position& mirrored = mirroredBoard.set(fen);
         mirrored.mirrorColours();
-        Value v = Eval::evaluate(pos);
+        Value v = Eval::evaluate(pos, board.evalCaches());
         EXPECT_LE(std::abs(v), 31507) << fen;
-        EXPECT_EQ(v, Eval::evaluate(mirrored)) << fen;
-        EXPECT_EQ(Eval::classicalValue(pos), Eval::classicalValue(mirrored)) << fen;
-        EXPECT_FALSE(Eval::traceEvaluation(pos).empty()) << fen;
+        EXPECT_EQ(v, Eval::evaluate(mirrored, mirroredBoard.evalCaches())) << fen;
+        EXPECT_EQ(Eval::classicalValue(pos, board.evalCaches()),
+                  Eval::classicalValue(mirrored, mirroredBoard.evalCaches()))
+            << fen;
+        EXPECT_FALSE(Eval::traceEvaluation(pos, board.evalCaches()).empty()) << fen;
     }
 }
 

@@ -81,14 +81,14 @@ TEST(ColourSymmetry, MirroredPositionsEvaluateAlikeTermByTerm) {
         Position& mirrored = mirroredBoard.set(fen, sample.chess960);
         mirrored.mirrorColours();
 
-        Value v = Eval::classicalValue(pos);
-        ASSERT_EQ(v, Eval::classicalValue(mirrored)) << fen;
+        Value v = Eval::classicalValue(pos, board.evalCaches());
+        ASSERT_EQ(v, Eval::classicalValue(mirrored, mirroredBoard.evalCaches())) << fen;
 
         Eval::Trace = {};
-        ASSERT_EQ(Eval::tracedClassicalValue(pos), v) << fen;
+        ASSERT_EQ(Eval::tracedClassicalValue(pos, board.evalCaches()), v) << fen;
         Eval::EvalTrace trace = Eval::Trace;
         Eval::Trace = {};
-        Eval::tracedClassicalValue(mirrored);
+        Eval::tracedClassicalValue(mirrored, mirroredBoard.evalCaches());
         for (int term = Pawn; term < Eval::TraceTermCount; ++term)
             ASSERT_EQ(trace.scores[term][White] - trace.scores[term][Black],
                       Eval::Trace.scores[term][Black] - Eval::Trace.scores[term][White])

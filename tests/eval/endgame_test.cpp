@@ -52,7 +52,7 @@ TEST(Endgames, ValueEvaluatorsThroughTheClassicalEvaluation) {
     };
     EvalTestBoard board;
     for (const Case& c : cases)
-        EXPECT_EQ(Eval::classicalValue(board.set(c.fen)), c.value) << c.fen;
+        EXPECT_EQ(Eval::classicalValue(board.set(c.fen), board.evalCaches()), c.value) << c.fen;
 }
 
 TEST(Endgames, ScalingVerdictsAndTheFallbackToTheStoredFactor) {

@@ -1,4 +1,4 @@
-// A position owned by its own evaluation caches, as every evaluated position must be.
+// A position with its own owner and evaluation caches, as every evaluated position needs.
 #pragma once
 
 #include <memory>
@@ -13,7 +13,7 @@ public:
 
     Position& set(const std::string& fen, bool chess960 = false) {
         states = std::make_unique<PositionStateList>(1);
-        pos.setFromFen(fen, chess960, &states->back(), caches.get());
+        pos.setFromFen(fen, chess960, &states->back(), &positionOwner);
         return pos;
     }
 
@@ -24,9 +24,11 @@ public:
 
     Position& position() { return pos; }
     EvalCaches& evalCaches() { return *caches; }
+    PositionOwner& owner() { return positionOwner; }
 
 private:
     std::unique_ptr<EvalCaches> caches;
+    PositionOwner positionOwner;
     PositionStateListPtr states;
     Position pos;
 };

@@ -32,7 +32,7 @@ TEST(Evaluate, ClassicalValueDampedByTheFiftyMoveCounter) {
     ASSERT_FALSE(Eval::NNUE::useNetwork);
     EvalTestBoard board;
     for (const Case& c : cases)
-        EXPECT_EQ(Eval::evaluate(board.set(c.fen)), c.value) << c.fen;
+        EXPECT_EQ(Eval::evaluate(board.set(c.fen), board.evalCaches()), c.value) << c.fen;
 }
 
 // Balanced or unbalanced, sampled or not: which evaluation gives the value.
@@ -47,8 +47,8 @@ protected:
         Value v = Value(Eval::NNUE::evaluate(pos) * (679 + (npm + 126 * pawns) / 32) / 1024 + 28);
         return Value(v * (100 - pos.halfmoveClock()) / 100);
     }
-    static Value classical(const Position& pos) {
-        return Value(Eval::classicalValue(pos) * (100 - pos.halfmoveClock()) / 100);
+    Value classical(const Position& pos) {
+        return Value(Eval::classicalValue(pos, board.evalCaches()) * (100 - pos.halfmoveClock()) / 100);
     }
 
     EvalTestBoard board;
@@ -56,55 +56,55 @@ protected:
 
 TEST_F(EvaluateWithNetwork, ChoosesByMaterialPlacementAndSampling) {
     ASSERT_TRUE(Eval::NNUE::useNetwork);
-    std::atomic<std::uint64_t>& nodes = board.evalCaches().nodes;
+    std::atomic<std::uint64_t>& nodes = board.owner().nodes;
 
     // Rook against king: low material always takes the classical path.
     Position& krk = board.set("k7/8/1K6/8/8/8/8/1R6 w - - 0 1");
     ASSERT_NE(classical(krk), networkValue(krk));
-    EXPECT_EQ(Eval::evaluate(krk), classical(krk));
+    EXPECT_EQ(Eval::evaluate(krk, board.evalCaches()), classical(krk));
 
     // Balanced placement (after 1. e4 the endgame half is -27): the network, sampled or not.
     Position& balanced = board.set("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 10 1");
     ASSERT_NE(classical(balanced), networkValue(balanced));
     for (std::uint64_t n : {0, 1}) {
         nodes = n;
-        EXPECT_EQ(Eval::evaluate(balanced), networkValue(balanced)) << n;
+        EXPECT_EQ(Eval::evaluate(balanced, board.evalCaches()), networkValue(balanced)) << n;
     }
 
     // A pawn up: below the classical threshold but above 31, sampled nodes go classical.
     Position& pawnUp = board.set("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     ASSERT_NE(classical(pawnUp), networkValue(pawnUp));
     nodes = 8;  // 8 & 11 == 8
-    EXPECT_EQ(Eval::evaluate(pawnUp), networkValue(pawnUp));
+    EXPECT_EQ(Eval::evaluate(pawnUp, board.evalCaches()), networkValue(pawnUp));
     nodes = 4;  // 4 & 11 == 0
-    EXPECT_EQ(Eval::evaluate(pawnUp), classical(pawnUp));
+    EXPECT_EQ(Eval::evaluate(pawnUp, board.evalCaches()), classical(pawnUp));
 
     // A queen up: classical, unless its value is small.
     Position& queenUp = board.set("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
     ASSERT_NE(classical(queenUp), networkValue(queenUp));
-    EXPECT_EQ(Eval::evaluate(queenUp), classical(queenUp));
+    EXPECT_EQ(Eval::evaluate(queenUp, board.evalCaches()), classical(queenUp));
     board.evalCaches().contempt = -Eval::psq(queenUp);
-    ASSERT_LT(std::abs(Eval::classicalValue(queenUp)) * 16, 176 * 16);
+    ASSERT_LT(std::abs(Eval::classicalValue(queenUp, board.evalCaches())) * 16, 176 * 16);
     ASSERT_NE(classical(queenUp), networkValue(queenUp));
-    EXPECT_EQ(Eval::evaluate(queenUp), networkValue(queenUp));
+    EXPECT_EQ(Eval::evaluate(queenUp, board.evalCaches()), networkValue(queenUp));
     board.evalCaches().contempt = ScoreZero;
 }
 
 TEST_F(EvaluateWithNetwork, OppositeBishopsHandOverCloseClassicalValuesOnSampledNodes) {
-    std::atomic<std::uint64_t>& nodes = board.evalCaches().nodes;
+    std::atomic<std::uint64_t>& nodes = board.owner().nodes;
     // A rook up with one bishop each on opposite colours.
     Position& pos = board.set("rnbqk1n1/pppppppp/8/8/8/8/PPPPPPPP/RNBQK1NR w KQq - 0 1");
     board.evalCaches().contempt = makeScore(-1000, -1000);
     int npm = pos.nonPawnMaterial();
-    Value v = Eval::classicalValue(pos);
+    Value v = Eval::classicalValue(pos, board.evalCaches());
     ASSERT_GE(std::abs(v) * 16, 176 * 16);
     ASSERT_LT(std::abs(v) * 16, (682 + npm / 64) * 16);
     ASSERT_NE(classical(pos), networkValue(pos));
 
     nodes = 0;
-    EXPECT_EQ(Eval::evaluate(pos), networkValue(pos));
+    EXPECT_EQ(Eval::evaluate(pos, board.evalCaches()), networkValue(pos));
     nodes = 1;
-    EXPECT_EQ(Eval::evaluate(pos), classical(pos));
+    EXPECT_EQ(Eval::evaluate(pos, board.evalCaches()), classical(pos));
     board.evalCaches().contempt = ScoreZero;
 }
 
@@ -121,20 +121,21 @@ TEST(TraceEvaluation, StartPositionMatchesTheGoldenText) {
     board.evalCaches().contempt = makeScore(50, 20);  // the trace always runs without contempt
     std::string expected = readFile(std::string(CORVATINE_SOURCE_DIR) + "/tests/eval/golden/startpos_eval.txt");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Eval::traceEvaluation(board.set(StartFen)), expected);
+    EXPECT_EQ(Eval::traceEvaluation(board.set(StartFen), board.evalCaches()), expected);
     EXPECT_EQ(board.evalCaches().contempt, ScoreZero);
 }
 
 TEST(TraceEvaluation, RefusesPositionsInCheck) {
     EvalTestBoard board;
-    EXPECT_EQ(Eval::traceEvaluation(board.set("rnbqkbnr/ppppp1pp/8/5p1Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2")),
-              "Final evaluation: none (in check)");
+    const Position& check = board.set("rnbqkbnr/ppppp1pp/8/5p1Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2");
+    EXPECT_EQ(Eval::traceEvaluation(check, board.evalCaches()), "Final evaluation: none (in check)");
 }
 
 TEST(TraceEvaluation, ValuesAreFromWhitesSide) {
     EvalTestBoard board;
     // Black to move: the values are still given from White's side.
-    std::string lines = Eval::traceEvaluation(board.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
+    const Position& pos = board.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+    std::string lines = Eval::traceEvaluation(pos, board.evalCaches());
     EXPECT_NE(lines.find("\nClassical evaluation: -0.13 (white side)\n"), std::string::npos);
     EXPECT_NE(lines.find("\nFinal evaluation:     -0.13 (white side)\n"), std::string::npos);
 }

@@ -139,10 +139,8 @@ TEST(MaterialTable, AHitReturnsTheCachedEntryUnchanged) {
 
 namespace {
 
-TEST(EvalCaches, StartZeroedAndTellTheBoardWhereMaterialEntriesLive) {
+TEST(EvalCaches, StartZeroed) {
     auto caches = std::make_unique<EvalCaches>();
-    EXPECT_EQ(caches->materialCacheBase, reinterpret_cast<const char*>(&caches->materialTable.entries[0]));
-    EXPECT_EQ(caches->materialEntrySize, sizeof(MaterialEntry));
     EXPECT_EQ(caches->contempt, ScoreZero);
     for (const MaterialEntry& e : caches->materialTable.entries)
         ASSERT_TRUE(!e.key && !e.valueEvaluator && !e.scalingEvaluator[White] && !e.scalingEvaluator[Black]);

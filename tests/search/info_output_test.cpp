@@ -93,7 +93,7 @@ TEST(PvLines, OneLinePerRootMoveWithDepthScoreAndBounds) {
         main.rootMoves = rootMoves;
         main.multiPvIndex = c.multiPvIndex;
         Tablebases::rootInTablebases = c.rootInTablebases;
-        std::istringstream text(pvLines(main.rootPosition, c.depth, c.alpha, c.beta));
+        std::istringstream text(pvLines(main, c.depth, c.alpha, c.beta));
         std::vector<std::string> lines;
         for (std::string line; std::getline(text, line);) {
             std::size_t tail = line.find(" nodes ");

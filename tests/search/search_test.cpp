@@ -34,7 +34,7 @@ protected:
 
     template <NodeKind Kind>
     Value search(Value alpha, Value beta, Depth depth) {
-        return alphaBeta<Kind>(pos, frame(), alpha, beta, depth, false);
+        return alphaBeta<Kind>(*Threads.main(), pos, frame(), alpha, beta, depth, false);
     }
 
     SearchFrame frames[16];
@@ -94,13 +94,13 @@ TEST_F(NodeSearch, DrawsByRuleScoreOneEitherWay) {
 TEST_F(NodeSearch, MaximumPlyReturnsTheStaticEvaluation) {
     const char* quiet = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
     setUp(quiet, MaxPly);
-    const Value eval = Eval::evaluate(pos);
+    const Value eval = Eval::evaluate(pos, Threads.main()->evalCaches);
     EXPECT_EQ(search<NonPvNode>(Value(-1), DrawValue, 5), eval);
-    EXPECT_EQ(quiescence<PvNode>(pos, frame(), -InfiniteValue, InfiniteValue, 0), eval);
+    EXPECT_EQ(quiescence<PvNode>(*Threads.main(), pos, frame(), -InfiniteValue, InfiniteValue, 0), eval);
 
     // In check there is no static evaluation to return.
     setUp("4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", MaxPly);
-    EXPECT_EQ(quiescence<NonPvNode>(pos, frame(), Value(-1), DrawValue, 0), DrawValue);
+    EXPECT_EQ(quiescence<NonPvNode>(*Threads.main(), pos, frame(), Value(-1), DrawValue, 0), DrawValue);
     const Value v = search<NonPvNode>(Value(-1), DrawValue, 5);
     EXPECT_TRUE(v == 1 || v == -1) << v;
 }
@@ -136,7 +136,7 @@ TEST_F(NodeSearch, ProbCutNeedsATableCapture) {
 
 TEST_F(NodeSearch, QuiescenceTakesTheLooseQueen) {
     setUp("4k3/8/8/3q4/8/2N5/8/R3K3 w - - 0 1", 2);
-    const Value standPat = Eval::evaluate(pos);
-    EXPECT_GT(quiescence<PvNode>(pos, frame(), -InfiniteValue, InfiniteValue, 0), standPat + 1000);
+    const Value standPat = Eval::evaluate(pos, Threads.main()->evalCaches);
+    EXPECT_GT(quiescence<PvNode>(*Threads.main(), pos, frame(), -InfiniteValue, InfiniteValue, 0), standPat + 1000);
     EXPECT_EQ(pv[0], makeMove(SqC3, SqD5));
 }

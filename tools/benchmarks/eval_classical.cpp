@@ -55,7 +55,7 @@ public:
         Position game;
         while (positions.size() < 2000) {
             states.resize(1);
-            game.setFromFen(SetPieces[rng.next() % std::size(SetPieces)], false, &states.back(), caches.get());
+            game.setFromFen(SetPieces[rng.next() % std::size(SetPieces)], false, &states.back(), &owner);
             for (int ply = 0; ply < 120; ++ply) {
                 MoveList moves(game);
                 if (!moves.size())
@@ -72,19 +72,20 @@ public:
 
     void add(const std::string& fen) {
         positions.push_back(std::make_unique<BenchPosition>());
-        positions.back()->pos.setFromFen(fen, false, &positions.back()->state, caches.get());
+        positions.back()->pos.setFromFen(fen, false, &positions.back()->state, &owner);
     }
 
     std::unique_ptr<EvalCaches> caches;
+    PositionOwner owner;
     std::vector<std::unique_ptr<BenchPosition>> positions;
 };
 
 BENCHMARK_F(ClassicalFixture, ClassicalValueWarmCaches)(benchmark::State& state) {
     for (auto& p : positions)  // warm the caches
-        benchmark::DoNotOptimize(Eval::classicalValue(p->pos));
+        benchmark::DoNotOptimize(Eval::classicalValue(p->pos, *caches));
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Eval::classicalValue(positions[i]->pos));
+        benchmark::DoNotOptimize(Eval::classicalValue(positions[i]->pos, *caches));
         if (++i == positions.size())
             i = 0;
     }
