@@ -44,7 +44,7 @@ std::string pvLines(const Thread& thread, Depth depth, Value alpha, Value beta) 
     const TimePoint elapsed = Time.elapsed(nodes) + 1;  // never zero: it divides below
     const std::size_t lines = std::min(std::size_t(Threads.options().multiPv), rootMoves.size());
     const std::uint64_t tbHits =
-        Threads.totalTablebaseHits() + (Tablebases::rootInTablebases ? rootMoves.size() : 0);
+        Threads.totalTablebaseHits() + (Threads.tablebases.rootInTablebases ? rootMoves.size() : 0);
 
     std::ostringstream ss;
     for (std::size_t i = 0; i < lines; ++i) {
@@ -58,7 +58,7 @@ std::string pvLines(const Thread& thread, Depth depth, Value alpha, Value beta) 
         Value v = updated ? rm.score : rm.previousScore;
         if (v == -InfiniteValue)
             v = DrawValue;
-        const bool tb = Tablebases::rootInTablebases && std::abs(int(v)) < MateInMaxPly;
+        const bool tb = Threads.tablebases.rootInTablebases && std::abs(int(v)) < MateInMaxPly;
         if (tb)
             v = rm.tbScore;
 

@@ -166,10 +166,10 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
     }
 
     // Tablebases.
-    if (!rootNode && Tablebases::tbCardinality) {
+    if (!rootNode && Threads.tablebases.cardinality) {
         const int pieceCount = pos.countAll();
-        if ((pieceCount < Tablebases::tbCardinality ||
-             (pieceCount == Tablebases::tbCardinality && depth >= Tablebases::tbProbeDepth)) &&
+        if ((pieceCount < Threads.tablebases.cardinality ||
+             (pieceCount == Threads.tablebases.cardinality && depth >= Threads.tablebases.probeDepth)) &&
             pos.halfmoveClock() == 0 && !pos.canCastle(AnyCastling)) {
             Tablebases::ProbeState result;
             const Tablebases::WdlScore wdl = Tablebases::probeWdl(pos, &result);
@@ -178,7 +178,7 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
 
             if (result != Tablebases::ProbeFailed) {
                 thisThread->tablebaseHits.fetch_add(1, std::memory_order_relaxed);
-                const int drawScore = Tablebases::tbUseRule50 ? 1 : 0;
+                const int drawScore = Threads.tablebases.useRule50 ? 1 : 0;
                 Value value;
                 Bound bound;
                 if (wdl < -drawScore) {

@@ -19,6 +19,7 @@
 #include "search/root_move.h"
 #include "search/search_limits.h"
 #include "search/search_options.h"
+#include "tablebases/tablebases.h"
 
 // One operating-system thread that sleeps until it is given a search. Allocated on 64-byte
 // boundaries (alignas below) because its caches are read on every node. As the owner of the
@@ -135,6 +136,7 @@ public:
     // The running (or last) search's records, written by startSearch.
     const SearchOptions& options() const { return searchOptions; }
     SearchLimits limits;
+    Tablebases::ProbeSettings tablebases;
 
     std::atomic<bool> stop{false};
     std::atomic<bool> deepenNextIteration{false};

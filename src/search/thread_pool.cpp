@@ -65,9 +65,9 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
             std::find(limits.searchmoves.begin(), limits.searchmoves.end(), m) != limits.searchmoves.end())
             rootMoves.emplace_back(m);
 
-    if (!rootMoves.empty())
-        Tablebases::rankRootMoves(pos, rootMoves, options.syzygyProbeLimit, options.syzygyProbeDepth,
-                                  options.syzygy50MoveRule);
+    tablebases = rootMoves.empty() ? Tablebases::ProbeSettings()
+                                   : Tablebases::rankRootMoves(pos, rootMoves, options.syzygyProbeLimit,
+                                                               options.syzygyProbeDepth, options.syzygy50MoveRule);
 
     if (slot)
         setupStates = std::move(slot);

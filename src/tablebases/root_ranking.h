@@ -85,38 +85,36 @@ bool rootProbeWdl(Position& root, RootMoveList& moves, bool rule50) {
     return true;
 }
 
-// Sets the search-wide probing settings from the option values and, when the root is covered,
+// The probing settings of a search from the option values; when the root is covered, also
 // sorts the moves best first by tablebase rank (stable).
 template <class RootMoveList>
-void rankRootMoves(Position& root, RootMoveList& moves, int probeLimit, int probeDepth, bool rule50) {
-    rootInTablebases = false;
-    tbUseRule50 = rule50;
-    tbProbeDepth = probeDepth;
-    tbCardinality = probeLimit;
+ProbeSettings rankRootMoves(Position& root, RootMoveList& moves, int probeLimit, int probeDepth, bool rule50) {
+    ProbeSettings settings{probeLimit, probeDepth, rule50, false};
     bool dtzAvailable = true;
 
-    if (tbCardinality > largestTableSize) {
-        tbCardinality = largestTableSize;
-        tbProbeDepth = 0;
+    if (settings.cardinality > largestTableSize) {
+        settings.cardinality = largestTableSize;
+        settings.probeDepth = 0;
     }
 
-    if (!moves.empty() && tbCardinality >= root.countAll() && !root.canCastle(AnyCastling)) {
-        rootInTablebases = rootProbeDtz(root, moves, rule50);
-        if (!rootInTablebases) {
+    if (!moves.empty() && settings.cardinality >= root.countAll() && !root.canCastle(AnyCastling)) {
+        settings.rootInTablebases = rootProbeDtz(root, moves, rule50);
+        if (!settings.rootInTablebases) {
             dtzAvailable = false;
-            rootInTablebases = rootProbeWdl(root, moves, rule50);
+            settings.rootInTablebases = rootProbeWdl(root, moves, rule50);
         }
     }
 
-    if (rootInTablebases) {
+    if (settings.rootInTablebases) {
         std::stable_sort(moves.begin(), moves.end(),
                          [](const auto& a, const auto& b) { return a.tbRank > b.tbRank; });
         // Only a WDL-ranked win leaves the search probing, to find its way to the zeroing move.
         if (dtzAvailable || moves[0].tbScore <= 0)
-            tbCardinality = 0;
+            settings.cardinality = 0;
     } else
         for (auto& rootMove : moves)
             rootMove.tbRank = 0;
+    return settings;
 }
 
 }  // namespace Tablebases

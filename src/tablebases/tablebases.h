@@ -1,4 +1,4 @@
-// Syzygy endgame tablebases: registry, probing, and the search-wide probing settings.
+// Syzygy endgame tablebases: registry, probing, and the settings a search probes with.
 #pragma once
 
 #include <string>
@@ -26,11 +26,15 @@ constexpr int dtzBeforeZeroing(WdlScore wdl) {
     return wdl == WdlWin ? 1 : wdl == WdlCursedWin ? 101 : wdl == WdlBlessedLoss ? -101 : wdl == WdlLoss ? -1 : 0;
 }
 
-// Settings of the running search, written by the root ranking before each search.
-extern int tbCardinality;
-extern int tbProbeDepth;
-extern bool tbUseRule50;
-extern bool rootInTablebases;
+// How a search probes, as the root ranking leaves it: positions of fewer than `cardinality`
+// pieces, or of exactly that many at `probeDepth` or deeper, with the fifty-move rule or not.
+// `rootInTablebases` tells that the root moves were ranked by the tables.
+struct ProbeSettings {
+    int cardinality = 0;
+    int probeDepth = 0;
+    bool useRule50 = true;
+    bool rootInTablebases = false;
+};
 
 // The two tablebase lines of the `d` picture, or empty text when they do not apply.
 std::string tablebaseLines(const Position& pos);

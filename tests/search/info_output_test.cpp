@@ -92,7 +92,7 @@ TEST(PvLines, OneLinePerRootMoveWithDepthScoreAndBounds) {
         MainThread& main = *Threads.main();
         main.rootMoves = rootMoves;
         main.multiPvIndex = c.multiPvIndex;
-        Tablebases::rootInTablebases = c.rootInTablebases;
+        Threads.tablebases.rootInTablebases = c.rootInTablebases;
         std::istringstream text(pvLines(main, c.depth, c.alpha, c.beta));
         std::vector<std::string> lines;
         for (std::string line; std::getline(text, line);) {
@@ -107,7 +107,7 @@ TEST(PvLines, OneLinePerRootMoveWithDepthScoreAndBounds) {
         }
         EXPECT_EQ(lines, c.expected);
     }
-    Tablebases::rootInTablebases = false;
+    Threads.tablebases.rootInTablebases = false;
 }
 
 }  // namespace

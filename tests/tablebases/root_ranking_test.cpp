@@ -25,6 +25,7 @@ struct TestRootMove {
 struct RankedRoot {
     std::vector<TestRootMove> moves;
     std::vector<Move> generated;  // the order before ranking
+    ProbeSettings settings;
 };
 
 RankedRoot rank(const std::string& fen, int probeLimit = 7, int probeDepth = 1, bool rule50 = true) {
@@ -36,7 +37,7 @@ RankedRoot rank(const std::string& fen, int probeLimit = 7, int probeDepth = 1, 
         root.moves.emplace_back(m);
         root.generated.push_back(m);
     }
-    rankRootMoves(pos, root.moves, probeLimit, probeDepth, rule50);
+    root.settings = rankRootMoves(pos, root.moves, probeLimit, probeDepth, rule50);
     EXPECT_EQ(pos.toFen(), fen);
     return root;
 }
@@ -92,9 +93,9 @@ TEST(TablebaseRanking, RankAndScoreFromDtz) {
 TEST(TablebaseRanking, NothingIsRankedWithoutTables) {
     init("<empty>");
     const RankedRoot root = rank("8/K7/8/4k3/7R/8/8/8 w - - 0 1");
-    EXPECT_FALSE(rootInTablebases);
-    EXPECT_EQ(tbCardinality, 0);
-    EXPECT_EQ(tbProbeDepth, 0);
+    EXPECT_FALSE(root.settings.rootInTablebases);
+    EXPECT_EQ(root.settings.cardinality, 0);
+    EXPECT_EQ(root.settings.probeDepth, 0);
     for (std::size_t i = 0; i < root.moves.size(); ++i) {
         EXPECT_EQ(root.moves[i].tbRank, 0);
         EXPECT_EQ(root.moves[i].pv[0], root.generated[i]);
@@ -115,8 +116,8 @@ TEST(TablebaseRanking, CastlingRightsOrAZeroLimitLeaveTheRootAlone) {
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.fen);
         const RankedRoot root = rank(c.fen, c.probeLimit);
-        EXPECT_FALSE(rootInTablebases);
-        EXPECT_EQ(tbCardinality, c.cardinality);
+        EXPECT_FALSE(root.settings.rootInTablebases);
+        EXPECT_EQ(root.settings.cardinality, c.cardinality);
         for (std::size_t i = 0; i < root.moves.size(); ++i) {
             EXPECT_EQ(root.moves[i].tbRank, 0);
             EXPECT_EQ(root.moves[i].pv[0], root.generated[i]);
@@ -127,10 +128,10 @@ TEST(TablebaseRanking, CastlingRightsOrAZeroLimitLeaveTheRootAlone) {
 TEST(TablebaseRanking, DtzRankingSortsWinsFirstAndStopsProbing) {
     REQUIRE_TEST_TABLES();
     const RankedRoot root = rank("8/K7/8/4k3/7R/8/8/8 w - - 0 1", 5, 3, true);
-    EXPECT_TRUE(rootInTablebases);
-    EXPECT_EQ(tbCardinality, 0);
-    EXPECT_EQ(tbProbeDepth, 3);
-    EXPECT_TRUE(tbUseRule50);
+    EXPECT_TRUE(root.settings.rootInTablebases);
+    EXPECT_EQ(root.settings.cardinality, 0);
+    EXPECT_EQ(root.settings.probeDepth, 3);
+    EXPECT_TRUE(root.settings.useRule50);
     expectStablySorted(root);
     EXPECT_EQ(root.moves.front().tbRank, 1000);
     EXPECT_EQ(root.moves.front().tbScore, MateInMaxPly - 1);
@@ -148,13 +149,13 @@ TEST(TablebaseRanking, FiftyMoveCounterLowersLateWins) {
     EXPECT_EQ(find(late, "c2f5").tbScore, 98);
     // A mate needs no further plies: it alone still ranks as a safe win at 98.
     const RankedRoot mating = rank("k7/8/1K6/8/8/8/7Q/8 w - - 98 1");
-    EXPECT_TRUE(rootInTablebases);
+    EXPECT_TRUE(mating.settings.rootInTablebases);
     EXPECT_EQ(moveToText(mating.moves[0].pv[0], false), "h2h8");
     EXPECT_EQ(mating.moves[0].tbRank, 1000);
     EXPECT_LT(mating.moves[1].tbRank, 1000);
     // Without the fifty-move rule every win shows as won.
     const RankedRoot free = rank("8/8/8/K7/8/8/2Q5/5k2 w - - 90 1", 7, 1, false);
-    EXPECT_FALSE(tbUseRule50);
+    EXPECT_FALSE(free.settings.useRule50);
     EXPECT_EQ(find(free, "c2f5").tbScore, MateInMaxPly - 1);
 }
 
@@ -170,8 +171,8 @@ TEST(TablebaseRanking, RepetitionMakesWinsRankByDistance) {
     std::vector<TestRootMove> moves;
     for (Move m : MoveList(pos))
         moves.emplace_back(m);
-    rankRootMoves(pos, moves, 5, 1, true);
-    EXPECT_TRUE(rootInTablebases);
+    const ProbeSettings settings = rankRootMoves(pos, moves, 5, 1, true);
+    EXPECT_TRUE(settings.rootInTablebases);
     // Qf5 wins in 15 plies: 1000 - (15 + the four reversible plies played).
     const auto qf5 = std::find_if(moves.begin(), moves.end(),
                                   [](const TestRootMove& m) { return moveToText(m.pv[0], false) == "c2f5"; });
@@ -190,17 +191,17 @@ TEST(TablebaseRanking, WdlRankingKeepsTheSearchProbingAWin) {
     init(wdlOnly.path());
 
     const RankedRoot winning = rank("8/K7/8/4k3/7R/8/8/8 w - - 0 1", 6, 2);
-    EXPECT_TRUE(rootInTablebases);
-    EXPECT_EQ(tbCardinality, 5);
-    EXPECT_EQ(tbProbeDepth, 0);
+    EXPECT_TRUE(winning.settings.rootInTablebases);
+    EXPECT_EQ(winning.settings.cardinality, 5);
+    EXPECT_EQ(winning.settings.probeDepth, 0);
     expectStablySorted(winning);
     for (const TestRootMove& m : winning.moves)
         EXPECT_TRUE(m.tbRank == 1000 || m.tbRank == 0) << m.tbRank;
     EXPECT_EQ(winning.moves.front().tbScore, MateInMaxPly - 1);
 
     const RankedRoot losing = rank("8/8/8/K4Q2/8/8/8/5k2 b - - 0 1", 5, 2);
-    EXPECT_TRUE(rootInTablebases);
-    EXPECT_EQ(tbCardinality, 0);
+    EXPECT_TRUE(losing.settings.rootInTablebases);
+    EXPECT_EQ(losing.settings.cardinality, 0);
     EXPECT_EQ(losing.moves.front().tbRank, -1000);
 
     // Cursed wins and blessed losses rank apart and, under the rule, score near a draw.
