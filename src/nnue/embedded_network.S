@@ -1,19 +1,21 @@
 /* The default network file, included byte for byte. The assembler finds the file through the
    include directory that embedded_network.cmake passes to it. */
-        .section .rodata
+#include "platform/object_format.h"
+
+        READ_ONLY_DATA_SECTION
         .globl CorvatineEmbeddedNetwork
-        .type CorvatineEmbeddedNetwork, @object
+        DATA_OBJECT_TYPE(CorvatineEmbeddedNetwork)
         .balign 64
 CorvatineEmbeddedNetwork:
         .incbin "nn-62ef826d1a6d.nnue"
 CorvatineEmbeddedNetworkEnd:
-        .size CorvatineEmbeddedNetwork, CorvatineEmbeddedNetworkEnd - CorvatineEmbeddedNetwork
+        DATA_OBJECT_SIZE(CorvatineEmbeddedNetwork, CorvatineEmbeddedNetworkEnd - CorvatineEmbeddedNetwork)
 
         .globl CorvatineEmbeddedNetworkSize
-        .type CorvatineEmbeddedNetworkSize, @object
+        DATA_OBJECT_TYPE(CorvatineEmbeddedNetworkSize)
         .balign 8
 CorvatineEmbeddedNetworkSize:
         .quad CorvatineEmbeddedNetworkEnd - CorvatineEmbeddedNetwork
-        .size CorvatineEmbeddedNetworkSize, 8
+        DATA_OBJECT_SIZE(CorvatineEmbeddedNetworkSize, 8)
 
-        .section .note.GNU-stack, "", @progbits
+        NON_EXECUTABLE_STACK_NOTE

@@ -1,8 +1,11 @@
+// Records the program's path, the working directory and the program's directory at start-up.
 #include "platform/command_line.h"
 
-#include <unistd.h>
+#include <unistd.h>  // getcwd: the C runtime's narrow-character query on Windows too
 
 #include <vector>
+
+#include "platform/file_paths.h"
 
 namespace CommandLine {
 
@@ -14,11 +17,12 @@ void record(int argc, char* argv[]) {
     programPath = argc > 0 && argv[0] ? argv[0] : "";
 
     std::vector<char> buffer(40000);
-    currentDirectory = getcwd(buffer.data(), buffer.size()) ? buffer.data() : "";
+    currentDirectory = getcwd(buffer.data(), int(buffer.size())) ? buffer.data() : "";
 
     // Both separators are accepted when cutting, so paths written either way work.
+    const std::string here = std::string(".") + PathSeparator;
     std::size_t cut = programPath.find_last_of("\\/");
-    programDirectory = cut == std::string::npos ? "./" : programPath.substr(0, cut + 1);
+    programDirectory = cut == std::string::npos ? here : programPath.substr(0, cut + 1);
 
     // A program started by a bare or relative name is found again from the working directory
     // (kept relative when the working directory is unknown).

@@ -1,4 +1,5 @@
-// Finding tablebase files on the path list and mapping them read-only into memory.
+// Finding tablebase files on the path list and mapping them read-only into memory; each
+// system opens and maps them its own way (table_file_linux.cpp, table_file_windows.cpp).
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,8 @@
 
 namespace Tablebases {
 
-// The directories of a path list: ";" or ":" separate them, empty pieces and "<empty>" name none.
+// The directories of a path list: ";" separates them, on Linux ":" too (on Windows a colon
+// belongs to a drive letter); empty pieces and "<empty>" name none.
 std::vector<std::string> splitPathList(const std::string& paths);
 
 // A read-only mapping of a whole file; unmapped when destroyed.
@@ -39,14 +41,16 @@ public:
     TBFile& operator=(const TBFile&) = delete;
     ~TBFile();
 
-    bool isOpen() const { return descriptor >= 0; }
+    bool isOpen() const { return handle != NoHandle; }
     const std::string& fullName() const { return path; }
     std::uint64_t size() const;
     // Maps the whole open file (ends the program when the system refuses) and closes it.
     MappedFile mapWhole();
 
 private:
-    int descriptor = -1;
+    // The system's file descriptor or handle; -1 is "none" on both Linux and Windows.
+    static constexpr std::intptr_t NoHandle = -1;
+    std::intptr_t handle = NoHandle;
     std::string path;
 };
 

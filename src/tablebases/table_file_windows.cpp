@@ -1,0 +1,71 @@
+// Tablebase files on Windows: opened with CreateFileA, mapped read-only with a file mapping
+// and a view of all of it.
+#include "tablebases/table_file.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/fatal_error.h"
+#include "platform/file_paths.h"
+
+namespace Tablebases {
+
+namespace {
+
+HANDLE fileHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+void MappedFile::unmap() {
+    if (bytes)
+        UnmapViewOfFile(bytes);
+    bytes = nullptr;
+    length = 0;
+}
+
+TBFile::TBFile(const std::vector<std::string>& directories, const std::string& name) {
+    for (const std::string& directory : directories) {
+        std::string candidate = directory + PathSeparator + name;
+        // A directory of that name does not open: that would need FILE_FLAG_BACKUP_SEMANTICS.
+        HANDLE file = CreateFileA(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_RANDOM_ACCESS, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            handle = reinterpret_cast<std::intptr_t>(file);
+            path = std::move(candidate);
+            return;
+        }
+    }
+}
+
+TBFile::~TBFile() {
+    if (isOpen())
+        CloseHandle(fileHandle(handle));
+}
+
+std::uint64_t TBFile::size() const {
+    if (!isOpen())
+        return 0;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(fileHandle(handle), &high);
+    return low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR ? 0 : std::uint64_t(high) << 32 | low;
+}
+
+MappedFile TBFile::mapWhole() {
+    const std::uint64_t length = size();
+    HANDLE mapping = CreateFileMappingA(fileHandle(handle), nullptr, PAGE_READONLY, DWORD(length >> 32),
+                                        DWORD(length), nullptr);
+    CloseHandle(fileHandle(handle));
+    handle = NoHandle;
+    if (!mapping)
+        exitWithError("CreateFileMapping() failed");
+    const void* address = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    const DWORD error = GetLastError();
+    // The view keeps the mapping alive until it is unmapped, so its handle is not needed.
+    CloseHandle(mapping);
+    if (!address)
+        exitWithError(("MapViewOfFile() failed, name = " + path + ", error = " + std::to_string(error)).c_str());
+    return MappedFile(static_cast<const std::uint8_t*>(address), std::size_t(length));
+}
+
+}  // namespace Tablebases
