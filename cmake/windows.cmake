@@ -1,4 +1,4 @@
-# Settings of the Windows executable (cross-built with MinGW-w64, see the README).
+# Compiler and linker settings of the Windows executable.
 
 # One self-contained .exe: the C++ runtime and the thread library are linked in, so nothing
 # has to be installed beside the program.

@@ -45,13 +45,15 @@ std::vector<int> readPlacement() {
 
 std::vector<int> placementFromProcessorRecords(const void* records, std::size_t length) {
     const auto* bytes = static_cast<const unsigned char*>(records);
+    constexpr std::size_t HeaderSize = offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Processor);
     int nodes = 0, cores = 0, threads = 0;
-    // Each record gives its own size; one too short to hold its header ends the walk.
-    for (std::size_t offset = 0; offset + offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Processor) <= length;) {
-        SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX record{};  // a short last record reads as zeros
-        std::memcpy(&record, bytes + offset, std::min(sizeof record, length - offset));
-        if (record.Size == 0)
+    // Each record gives its own size; a record that does not fit in the buffer ends the walk.
+    for (std::size_t offset = 0; length - offset >= HeaderSize;) {
+        SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX record{};
+        std::memcpy(&record, bytes + offset, HeaderSize);
+        if (record.Size <= HeaderSize || record.Size > length - offset)
             break;
+        std::memcpy(&record, bytes + offset, std::min<std::size_t>(record.Size, sizeof record));
         if (record.Relationship == RelationNumaNode)
             ++nodes;
         else if (record.Relationship == RelationProcessorCore) {

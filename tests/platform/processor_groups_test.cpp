@@ -1,3 +1,4 @@
+// The placement of threads and the parsing of Linux cpu lists.
 #include "platform/processor_groups.h"
 
 #include <gtest/gtest.h>

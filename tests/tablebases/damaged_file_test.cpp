@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "platform/file_paths.h"
 #include "tablebase_test_support.h"
 #include "tablebases/tablebases.h"
 
@@ -84,7 +85,7 @@ TEST(TablebaseDamagedFiles, DamagedFilesAreReportedOnceAndActAsMissing) {
         };
         for (const Damage& damage : damages) {
             SCOPED_TRACE(std::string(file) + " " + damage.what);
-            const std::string path = damaged.path() + "/" + file;
+            const std::string path = damaged.path() + PathSeparator + file;
             writeFile(path, damage.bytes);
             testing::internal::CaptureStdout();
             init(paths);
@@ -108,7 +109,7 @@ TEST(TablebaseDamagedFiles, RandomDamageNeverCrashes) {
     std::mt19937_64 random(7);
     for (const char* file : Files) {
         const Bytes original = readFile(file);
-        const std::string path = damaged.path() + "/" + file;
+        const std::string path = damaged.path() + PathSeparator + file;
         for (int variant = 0; variant < 24; ++variant) {
             Bytes bytes = original;
             const std::size_t region = variant % 2 ? bytes.size() : std::min<std::size_t>(bytes.size(), 256);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "platform/file_paths.h"
 #include "tablebase_test_support.h"
 #include "tablebases/tablebases.h"
 
@@ -87,9 +89,11 @@ TEST(TablebaseRegistry, TablesAreFoundAcrossSeveralDirectories) {
     dtzOnly.link("KRvK.rtbz");
     both.link("KRvK.rtbw");
     both.link("KQvK.rtbw");
+    // The last separator is ":" on Linux, ";" again on Windows (where ":" is a drive letter's).
+    const char lastSeparator = PathListSeparators[std::strlen(PathListSeparators) - 1];
     const std::string lists[] = {
         joined({wdlOnly.path(), dtzOnly.path()}, ';'),
-        joined({dtzOnly.path(), wdlOnly.path()}, ':'),
+        joined({dtzOnly.path(), wdlOnly.path()}, lastSeparator),
         joined({"", dtzOnly.path(), "", wdlOnly.path(), ""}, ';'),
     };
     for (const std::string& paths : lists) {

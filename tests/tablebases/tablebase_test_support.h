@@ -52,9 +52,16 @@ public:
     }
 
     std::string path() const { return root.string(); }
-    // Links a real test table into the directory.
+    // Links a real test table into the directory; where the system has no symbolic links
+    // (Wine) a hard link or, across file systems, a copy stands in.
     void link(const std::string& file) const {
-        std::filesystem::create_symlink(TestTableDirectory + "/" + file, root / file);
+        const std::filesystem::path table = TestTableDirectory + "/" + file;
+        std::error_code error;
+        std::filesystem::create_symlink(table, root / file, error);
+        if (error)
+            std::filesystem::create_hard_link(table, root / file, error);
+        if (error)
+            std::filesystem::copy_file(table, root / file);
     }
 
 private:
