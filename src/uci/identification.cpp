@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "platform/system_name.h"
+
 namespace {
 
 // A release sets this; development builds are named by their build date.
@@ -37,7 +39,7 @@ std::string buildDescription() {
 #else
        << "g++ " << __GNUC__ << "." << __GNUC_MINOR__ << "." << __GNUC_PATCHLEVEL__
 #endif
-       << " on Linux"
+       << " on " << SystemName
        << "\nCompilation settings include: "
 #if defined(__x86_64__)
        << " 64bit"
