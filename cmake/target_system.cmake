@@ -1,5 +1,5 @@
 # What the build does differently for the system the program runs on (Linux, or Windows when
-# cross-built with cmake/mingw-w64-x86_64.cmake).
+# cross-built with cmake/toolchains/mingw-w64-x86_64.cmake).
 
 # One system's side of a platform service lives in a file named for it: foo_linux.cpp is built
 # only for Linux, foo_windows.cpp only for Windows (tests likewise: foo_windows_test.cpp).

@@ -9,14 +9,20 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 jobs=$((jobs < 6 ? jobs : 6))
 build=build-windows
+avx2_build=build-windows-avx2
 linux_build=build-release
+toolchain=cmake/toolchains/mingw-w64-x86_64.cmake
 
 for tool in x86_64-w64-mingw32-g++-posix wine; do
     command -v "$tool" >/dev/null || { echo "run_windows.sh: $tool is missing (see the README's Windows section)" >&2; exit 1; }
 done
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$jobs"
+# The AVX2 executable: the engine alone, checked by its node counts below.
+cmake -S . -B "$avx2_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCORVATINE_TARGET=x86-64-v3 -DCORVATINE_TESTS=OFF
+cmake --build "$avx2_build" -j"$jobs" --target corvatine
 # The comparisons need the Linux engine (run_all.sh has usually built it already).
 cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$linux_build" -j"$jobs" --target corvatine
@@ -35,27 +41,43 @@ fail() {
 
 ctest --test-dir "$build" --output-on-failure -j"$jobs" || fail "unit tests under Wine"
 
-# Standard output of the Windows engine as Linux text; a line ending other than CR LF (such as
-# a doubled CR) is an error.
-windows_output() {
-    local raw
-    raw=$("$wine_run" "$windows_engine" "$@"; echo .)  # the dot keeps the last line end
+# Runs a Windows engine, leaving its standard output in $output and its standard error in
+# $errors as Linux text; a CR that is not part of a CR LF (such as a doubled one) is an error.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+run_windows_engine() {
+    local engine=$1 raw
+    shift
+    raw=$("$wine_run" "$engine" "$@" 2>"$scratch/errors"; echo .)  # the dot keeps the last line end
     raw=${raw%.}
-    [[ ${raw//$'\r\n'/} != *$'\r'* ]] || fail "a CR outside CR LF in the output of: $*"
-    printf '%s' "${raw//$'\r\n'/$'\n'}"
+    [[ ${raw//$'\r\n'/} != *$'\r'* ]] || fail "a CR outside CR LF in the output of: $engine $*"
+    output=${raw//$'\r\n'/$'\n'}
+    errors=$(sed 's/\r$//' "$scratch/errors")
 }
 
-# Step 1: move-path counts and the benchmark's node count, the search's fingerprint.
+# Step 1: move-path counts and the benchmark's node count, the search's fingerprint, of both
+# Windows builds (the AVX2 one where this processor has AVX2).
+bench_nodes() { grep 'Nodes searched' | tr -dc '0-9' || true; }
 perft_linux=$("$linux_engine" go perft 5 | tail -n +2)
-perft_windows=$(windows_output go perft 5 | tail -n +2)
-[[ $perft_windows == "$perft_linux" ]] || fail "perft 5 differs from Linux"
-echo "perft 5: $(grep 'Nodes searched' <<<"$perft_windows")"
-
-bench_nodes() { grep 'Nodes searched' | tr -dc '0-9'; }
 bench_linux=$("$linux_engine" bench 2>&1 >/dev/null | bench_nodes)
-bench_windows=$("$wine_run" "$windows_engine" bench 2>&1 >/dev/null | sed 's/\r$//' | bench_nodes)
-[[ $bench_windows == "$bench_linux" ]] || fail "bench nodes: Windows $bench_windows, Linux $bench_linux"
-echo "bench nodes: Windows $bench_windows, Linux $bench_linux"
+echo "Linux: perft 5 $(grep 'Nodes searched' <<<"$perft_linux"), bench nodes $bench_linux"
+engines=("$windows_engine")
+if grep -qw avx2 /proc/cpuinfo; then
+    engines+=("$avx2_build/corvatine.exe")
+else
+    echo "$avx2_build: built, not run (no AVX2 on this processor)"
+fi
+for engine in "${engines[@]}"; do
+    run_windows_engine "$engine" go perft 5
+    [[ $(tail -n +2 <<<"$output") == "$perft_linux" ]] || fail "$engine: perft 5 differs from Linux"
+    echo "$engine: perft 5 $(grep 'Nodes searched' <<<"$output")"
+    run_windows_engine "$engine" bench
+    bench=$(bench_nodes <<<"$errors")
+    [[ $bench == "$bench_linux" ]] || fail "$engine: bench nodes $bench, Linux $bench_linux"
+    echo "$engine: bench nodes $bench"
+    run_windows_engine "$engine" compiler
+    echo "$engine: $(grep 'settings' <<<"$output")"
+done
 
 # Step 2: an interactive session, each reply awaited before the next command, so that output
 # the engine does not flush line by line would stall it.
@@ -105,7 +127,7 @@ echo "session: $(grep -c '' <<<"$session") lines, ends with: $(printf '%s' "$ses
 if [[ -f $syzygy/KRvK.rtbw ]]; then
     probes=$(sed -n 's/^ *{"\([^"]*\)", -\{0,1\}[0-9]\{1,\}, -\{0,1\}[0-9]\{1,\}},$/position fen \1\nd/p' \
         tests/tablebases/probe_test.cpp)
-    tablebase_lines() { grep -E '^(Fen|Tablebases|info string Found)' | sed 's/\r$//'; }
+    tablebase_lines() { grep -E '^(Fen|Tablebases|info string Found)' | sed 's/\r$//' || true; }
     tb_linux=$(printf 'setoption name SyzygyPath value /no such tables:%s\n%s\n' "$syzygy" "$probes" |
         "$linux_engine" | tablebase_lines)
     tb_windows=$(printf 'setoption name SyzygyPath value C:\\no such tables;%s\r\n%s\r\n' "$syzygy_windows" \

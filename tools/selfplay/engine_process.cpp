@@ -66,7 +66,8 @@ bool EngineProcess::bufferedLine(std::string& line) {
     std::size_t end = pending.find('\n');
     if (end == std::string::npos)
         return false;
-    line = pending.substr(0, end);
+    // An engine built for Windows ends its lines with CR LF.
+    line = pending.substr(0, end > 0 && pending[end - 1] == '\r' ? end - 1 : end);
     pending.erase(0, end + 1);
     return true;
 }
