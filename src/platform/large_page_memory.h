@@ -1,11 +1,12 @@
-// Memory for the very large tables (transposition table, network feature weights): transparent
-// huge pages where the system grants them, ordinary pages otherwise. Large pages only reduce
+// Memory for the very large tables (transposition table, network feature weights): large pages
+// where the system grants them (transparent huge pages on Linux, locked large pages on Windows
+// when the account may lock memory), ordinary pages otherwise. Large pages only reduce
 // translation misses; callers must not depend on getting them.
 #pragma once
 
 #include <cstddef>
 
-// At least `size` bytes, 64-byte aligned (2 MiB aligned when huge pages are possible), not
+// At least `size` bytes, 64-byte aligned (page aligned when pages are mapped for it), not
 // cleared; null when no memory is left at all.
 void* allocateLargePages(std::size_t size);
 

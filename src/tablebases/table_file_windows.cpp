@@ -47,6 +47,7 @@ std::uint64_t TBFile::size() const {
     if (!isOpen())
         return 0;
     DWORD high = 0;
+    SetLastError(NO_ERROR);  // a size whose low half is all ones is told from a failure by this
     const DWORD low = GetFileSize(fileHandle(handle), &high);
     return low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR ? 0 : std::uint64_t(high) << 32 | low;
 }
