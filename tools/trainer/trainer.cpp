@@ -158,7 +158,14 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
                            (1.0f - std::pow(Beta1, float(step)));
     const float perPosition = 1.0f / float(count);
 
-    // Phase 1: forward and backward per position, gradients into the thread's own buffers.
+    // Phase 1: forward and backward per position, gradients into the thread's own buffers. The
+    // batch is taken in order of the kings' squares, and each thread takes one stretch of it:
+    // positions with the same kings read and write the same feature rows, which then stay in
+    // the caches instead of being fetched from memory for every position.
+    std::vector<std::pair<int, std::uint32_t>> sorted(static_cast<std::size_t>(count));
+    for (int b = 0; b < count; ++b)
+        sorted[std::size_t(b)] = {kingKey(positions[order[b]]), order[b]};
+    std::sort(sorted.begin(), sorted.end());
     pool.run([&](int t) {
         ThreadScratch& s = *scratch[std::size_t(t)];
         FloatNetwork& g = s.smallGradients;
@@ -170,13 +177,14 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
         alignas(64) float inputGradient[Inputs];
         // Half the samples, chosen afresh each step, are seen in their mirror image.
         auto mirrored = [&](int b) { return settings.mirror && coinFlip(std::uint64_t(step) << 32 | std::uint32_t(b)); };
-        if (t < count)
-            extractFeatures(positions[order[t]], nextFeatures, mirrored(t));
-        for (int b = t; b < count; b += threads) {
-            const TrainingPosition& p = positions[order[b]];
+        const int begin = count * t / threads, end = count * (t + 1) / threads;
+        if (begin < end)
+            extractFeatures(positions[sorted[std::size_t(begin)].second], nextFeatures, mirrored(begin));
+        for (int b = begin; b < end; ++b) {
+            const TrainingPosition& p = positions[sorted[std::size_t(b)].second];
             features = nextFeatures;
-            if (b + threads < count) {
-                extractFeatures(positions[order[b + threads]], nextFeatures, mirrored(b + threads));
+            if (b + 1 < end) {
+                extractFeatures(positions[sorted[std::size_t(b) + 1].second], nextFeatures, mirrored(b + 1));
                 prefetchRows(effective.data(), nextFeatures);
                 prefetchRows(s.featureGradient.data(), nextFeatures);
             }

@@ -52,6 +52,16 @@ void extractFeatures(const TrainingPosition& p, FeatureLists& features, bool mir
     }
 }
 
+int kingKey(const TrainingPosition& p) {
+    Square kings[ColorCount] = {SqA1, SqA1};
+    int i = 0;
+    for (Bitboard b = p.occupied; b; b &= b - 1, ++i)
+        if (typeOf(pieceAt(p, i)) == King)
+            kings[colorOf(pieceAt(p, i))] = lowestSquare(b);
+    const Color us = Color(p.sideToMove);
+    return Eval::NNUE::orient(us, kings[us]) * SquareCount + Eval::NNUE::orient(~us, kings[~us]);
+}
+
 int materialScale(const TrainingPosition& p) {
     int nonPawnMaterial = 0, pawns = 0, i = 0;
     for (Bitboard b = p.occupied; b; b &= b - 1, ++i) {

@@ -34,6 +34,10 @@ struct FeatureLists {
 };
 void extractFeatures(const TrainingPosition& p, FeatureLists& features, bool mirrored = false);
 
+// The perspectives' own king squares as the features see them, side to move first: positions
+// with equal keys read the same feature rows.
+int kingKey(const TrainingPosition& p);
+
 // The numerator of the factor (over 1024) by which the engine scales the network's output
 // for the material on the board.
 int materialScale(const TrainingPosition& p);
