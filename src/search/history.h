@@ -27,7 +27,8 @@ constexpr int PairHistoryDivisor = 29952;
 // Indexed [side to move][from-to].
 using QuietHistory = HistoryEntry<HistoryDivisor>[ColorCount][4096];
 // Indexed [ply 0..3][from-to].
-using ShallowPlyHistory = HistoryEntry<HistoryDivisor>[4][4096];
+constexpr int ShallowPlyHistoryPlies = 4;
+using ShallowPlyHistory = HistoryEntry<HistoryDivisor>[ShallowPlyHistoryPlies][4096];
 // Indexed [moved piece][destination][kind of the captured piece].
 using CaptureHistory = HistoryEntry<HistoryDivisor>[PieceCount][SquareCount][PieceTypeCount];
 // Indexed [moved piece][destination] of a move some plies after the move that selected it.

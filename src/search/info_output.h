@@ -5,8 +5,13 @@
 #include <string>
 
 #include "board/position.h"
+#include "platform/clock.h"
 
 class Thread;
+
+// Search time after which the search reports more than each iteration's final lines (the move
+// it is on, aspiration fail highs and lows, every MultiPV line), in milliseconds.
+constexpr TimePoint ReportDelayMs = 3000;
 
 // "cp N" for ordinary values, "mate N" (moves, negative when being mated) near mate.
 std::string scoreText(Value v);

@@ -1,20 +1,28 @@
+// The principal-variation alpha-beta search. alphaBeta runs a node's steps in order; the steps
+// that stand on their own (table cutoff, tablebase probe, static evaluation, null move,
+// ProbCut, shallow-depth pruning, extensions, the late-move reduction) are functions here.
 #include "search/search.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "board/move_text.h"
 #include "eval/evaluate.h"
 #include "platform/sync_output.h"
+#include "search/info_output.h"
 #include "search/move_selector.h"
 #include "search/reductions.h"
+#include "search/search_tuning.h"
 #include "search/thread.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
 #include "search/tt_value.h"
 #include "tablebases/tablebases.h"
+
+using namespace SearchTuning;
 
 namespace {
 
@@ -26,16 +34,17 @@ struct BusyEntry {
     std::atomic<Key> key{0};
 };
 
-BusyEntry BusyMarks[1024];
+constexpr std::size_t BusyMarkEntries = 1024;  // a power of two: the key's low bits pick the entry
+constexpr int BusyMarkPlies = 8;               // nodes nearer the root than this are marked
 
-constexpr int BusyMarkPlies = 8;
+BusyEntry BusyMarks[BusyMarkEntries];
 
 class BusyMark {
 public:
     BusyMark(const Thread* thread, Key key, int ply) {
         if (ply >= BusyMarkPlies)
             return;
-        entry = &BusyMarks[key & 1023];
+        entry = &BusyMarks[key & (BusyMarkEntries - 1)];
         const Thread* holder = entry->thread.load(std::memory_order_relaxed);
         if (!holder) {
             entry->thread.store(thread, std::memory_order_relaxed);
@@ -60,31 +69,616 @@ private:
 
 bool stopRequested() { return Threads.stop.load(std::memory_order_relaxed); }
 
+// The steps below run at almost every node; both node kinds call them, so without the hint the
+// compiler keeps them out of line and loses what it knows about the node.
+#define HOT [[gnu::always_inline]] inline
+
+// A singular search excludes a move and so stores under a key of its own: the position's,
+// mixed with the move by a 64-bit linear congruential step.
+constexpr Key ExcludedMoveKeyMultiplier = 6364136223846793005ULL;
+constexpr Key ExcludedMoveKeyIncrement = 1442695040888963407ULL;
+
+HOT Key nodeKey(const Position& pos, Move excludedMove) {
+    if (excludedMove == NoMove)
+        return pos.key();
+    return pos.key() ^ (Key(excludedMove) * ExcludedMoveKeyMultiplier + ExcludedMoveKeyIncrement);
+}
+
+// What the table says about a node.
+struct TableProbe {
+    TranspositionEntry* entry;
+    Key key;
+    bool hit;
+    Value value;  // NoneValue when there is none
+    Move move;
+    bool moveIsCapture;
+};
+
+// A node away from the root ends at once on a stop, a draw or the ply limit, or when no line
+// from here can beat a mate found nearer the root; otherwise the window narrows to what can.
+HOT std::optional<Value> exitBeforeWork(Thread& thread, const Position& pos, const SearchFrame* frame, Value& alpha,
+                                        Value& beta) {
+    if (stopRequested() || pos.isDraw(frame->ply) || frame->ply >= MaxPly)
+        return frame->ply >= MaxPly && !frame->inCheck ? Eval::evaluate(pos, thread.evalCaches) : drawValue(&thread);
+    alpha = std::max(matedIn(frame->ply), alpha);
+    beta = std::min(mateIn(frame->ply + 1), beta);
+    if (alpha >= beta)
+        return alpha;
+    return std::nullopt;
+}
+
+// The frames below the node start clean: the child's PV mark and exclusion, the grandchild's
+// killers and (away from the root) its history score.
+HOT void prepareChildFrames(SearchFrame* frame, bool rootNode) {
+    (frame + 1)->ply = frame->ply + 1;
+    (frame + 1)->onPvPath = false;
+    (frame + 1)->excludedMove = NoMove;
+    (frame + 2)->killers[0] = (frame + 2)->killers[1] = NoMove;
+    if (!rootNode)
+        (frame + 2)->historyScore = 0;
+}
+
+// The node's table entry; at the root the move is the current line's first.
+HOT TableProbe probeTable(const Thread& thread, const Position& pos, SearchFrame* frame, bool rootNode) {
+    const Key key = nodeKey(pos, frame->excludedMove);
+    bool hit;
+    TranspositionEntry* const entry = TT.probe(key, hit);
+    const Move move = rootNode ? thread.rootMoves[thread.multiPvIndex].pv[0] : hit ? entry->move() : NoMove;
+    frame->ttFound = hit;
+    return {entry, key, hit, hit ? valueFromTt(entry->value(), frame->ply, pos.halfmoveClock()) : NoneValue, move,
+            move && pos.isCaptureOrPromotion(move)};
+}
+
+// The statistics every node updates: the table hit rate and, on the PV path deep enough, the
+// reward of the move that led here in the history of the first plies.
+HOT void updateNodeStatistics(Thread& thread, const SearchFrame* frame, const TableProbe& tt, Depth depth,
+                              bool priorCapture) {
+    const Move previous = (frame - 1)->currentMove;
+    if (frame->onPvPath && depth >= ShallowPlyRewardMinDepth && frame->ply - 1 < ShallowPlyHistoryPlies &&
+        !priorCapture && isMoveOk(previous))
+        thread.histories.shallowPlyHistory[frame->ply - 1][fromTo(previous)].applyBonus(
+            historyBonus(depth - ShallowPlyRewardDepthCut));
+    thread.ttHitRate = thread.ttHitRate * (HitRateWindow - 1) / HitRateWindow + HitRateScale * tt.hit;
+}
+
+// Whether the static evaluation rose since the side's previous move (or the one before when
+// that was in check).
+HOT bool isImproving(const SearchFrame* frame) {
+    return (frame - 2)->staticEval == NoneValue
+               ? frame->staticEval > (frame - 4)->staticEval || (frame - 4)->staticEval == NoneValue
+               : frame->staticEval > (frame - 2)->staticEval;
+}
+
+// Whether the node searches the move: not an excluded one, at the root only the moves of the
+// current MultiPV line's group, elsewhere only legal ones.
+HOT bool searchesMove(const Thread& thread, const Position& pos, const SearchFrame* frame, Move move, bool rootNode) {
+    if (move == frame->excludedMove)
+        return false;
+    if (!rootNode)
+        return pos.isLegal(move);
+    const auto first = thread.rootMoves.begin() + thread.multiPvIndex;
+    const auto last = thread.rootMoves.begin() + thread.multiPvLast;
+    return std::find(first, last, move) != last;
+}
+
+// The main thread tells the interface which root move it is on once the search has run a while.
+void reportCurrentMove(const Thread& thread, const Position& pos, Move move, Depth depth, int moveCount) {
+    if (thread.index != 0 || Time.elapsed(Threads.totalNodes()) <= ReportDelayMs)
+        return;
+    std::cout << SyncOutput::Lock << "info depth " << depth << " currmove " << moveToText(move, pos.chess960())
+              << " currmovenumber " << moveCount + thread.multiPvIndex << std::endl
+              << SyncOutput::Unlock;
+}
+
+// The history updates of a table cutoff: the table move's reward or penalty, and the
+// punishment of an opponent's early move that was refuted at once.
+HOT void learnFromTableCutoff(HistoryTables& histories, const Position& pos, SearchFrame* frame, const TableProbe& tt,
+                          Value beta, Depth depth, bool priorCapture) {
+    if (!tt.move)
+        return;
+    const Square prevSq = toSquare((frame - 1)->currentMove);
+    if (tt.value >= beta) {
+        if (!tt.moveIsCapture)
+            histories.rewardQuietMove(pos, frame, tt.move, historyBonus(depth), depth);
+        if ((frame - 1)->moveCount <= 2 && !priorCapture)
+            updatePairHistories(frame - 1, pos.pieceOn(prevSq), prevSq, -historyBonus(depth + 1));
+    } else if (!tt.moveIsCapture) {
+        const int penalty = -historyBonus(depth);
+        histories.quietHistory[pos.sideToMove()][fromTo(tt.move)].applyBonus(penalty);
+        updatePairHistories(frame, pos.movedPiece(tt.move), toSquare(tt.move), penalty);
+    }
+}
+
+// Tablebase probe of a position the tables cover. Returns the node's value when the result
+// settles it; otherwise a PV node keeps the result as a bound (in bestValue and alpha, or in
+// maxValue).
+std::optional<Value> probeTablebases(Thread& thread, Position& pos, const SearchFrame* frame, const TableProbe& tt,
+                                     Depth depth, bool pvNode, Value& alpha, Value beta, Value& bestValue,
+                                     Value& maxValue) {
+    const Tablebases::ProbeSettings& settings = Threads.tablebases;
+    const int pieceCount = pos.countAll();
+    const bool covered = pieceCount < settings.cardinality ||
+                         (pieceCount == settings.cardinality && depth >= settings.probeDepth);
+    if (!covered || pos.halfmoveClock() != 0 || pos.canCastle(AnyCastling))
+        return std::nullopt;
+
+    Tablebases::ProbeState result;
+    const Tablebases::WdlScore wdl = Tablebases::probeWdl(pos, &result);
+    if (thread.index == 0)
+        static_cast<MainThread&>(thread).checkCountdown = 0;  // a probe may have taken a while
+    if (result == Tablebases::ProbeFailed)
+        return std::nullopt;
+
+    thread.tablebaseHits.fetch_add(1, std::memory_order_relaxed);
+    const int drawScore = settings.useRule50 ? 1 : 0;
+    Value value;
+    Bound bound;
+    if (wdl < -drawScore) {
+        value = Value(frame->ply - MateInMaxPly + 1);
+        bound = BoundUpper;
+    } else if (wdl > drawScore) {
+        value = Value(MateInMaxPly - 1 - frame->ply);
+        bound = BoundLower;
+    } else {
+        value = Value(2 * wdl * drawScore);
+        bound = BoundExact;
+    }
+
+    if (bound == BoundExact || (bound == BoundLower ? value >= beta : value <= alpha)) {
+        TT.save(tt.entry, tt.key, valueToTt(value, frame->ply), frame->onPvPath, bound,
+                std::min(MaxPly - 1, depth + TablebaseStoreDepthBonus), NoMove, NoneValue);
+        return value;
+    }
+    if (pvNode) {
+        if (bound == BoundLower) {
+            bestValue = value;
+            alpha = std::max(alpha, value);
+        } else
+            maxValue = value;
+    }
+    return std::nullopt;
+}
+
+// The node's static evaluation into frame->staticEval, and the value the pruning below uses
+// (a stored value where its bound allows). Also learns from the opponent's last quiet move how
+// much it turned the evaluation.
+HOT Value staticEvaluation(Thread& thread, const Position& pos, SearchFrame* frame, const TableProbe& tt, Depth depth,
+                       bool priorCapture) {
+    Value eval;
+    if (tt.hit) {
+        frame->staticEval = eval = tt.entry->eval();
+        if (eval == NoneValue)
+            frame->staticEval = eval = Eval::evaluate(pos, thread.evalCaches);
+        if (eval == DrawValue)
+            eval = drawValue(&thread);
+        if (tt.value != NoneValue && (tt.entry->bound() & (tt.value > eval ? BoundLower : BoundUpper)))
+            eval = tt.value;
+    } else {
+        frame->staticEval = eval = freshStaticEval(pos, frame, thread.evalCaches);
+        TT.save(tt.entry, tt.key, NoneValue, frame->onPvPath, BoundNone, DepthNone, NoMove, eval);
+    }
+
+    const Move previous = (frame - 1)->currentMove;
+    if (isMoveOk(previous) && !(frame - 1)->inCheck && !priorCapture) {
+        const int swing = int((frame - 1)->staticEval + frame->staticEval - NullMoveEvalSwing);
+        const int bonus = std::clamp(-EvalSwingBonusPerDepth * depth * swing, -EvalSwingBonusLimit, EvalSwingBonusLimit);
+        thread.histories.quietHistory[~pos.sideToMove()][fromTo(previous)].applyBonus(bonus);
+    }
+    return eval;
+}
+
+// Null move at a non-PV node: if passing still beats beta, a real move surely does. At high
+// depth the cutoff is verified (zugzwang) with this side's null moves disabled for a while.
+HOT std::optional<Value> tryNullMove(Thread& thread, Position& pos, SearchFrame* frame, PositionState& st, Value eval,
+                                 Value beta, Depth depth, bool improving, bool cutNode) {
+    const Color us = pos.sideToMove();
+    const bool allowed = (frame - 1)->currentMove != NullMove &&
+                         (frame - 1)->historyScore <= NullMoveMaxPreviousHistory &&
+                         eval >= beta &&
+                         eval >= frame->staticEval &&
+                         frame->staticEval >= beta - NullMoveMarginPerDepth * depth -
+                                                  NullMoveMarginImproving * improving +
+                                                  NullMoveMarginPvPath * frame->onPvPath + NullMoveMarginBase &&
+                         frame->excludedMove == NoMove &&
+                         pos.nonPawnMaterial(us) &&
+                         (frame->ply >= thread.nullMoveMinPly || us != thread.nullMoveColor);
+    if (!allowed)
+        return std::nullopt;
+
+    const Depth R = (NullMoveReductionBase + NullMoveReductionPerDepth * depth) / NullMoveReductionDivisor +
+                    std::min(int(eval - beta) / NullMoveReductionEvalStep, NullMoveReductionMaxEvalPlies);
+
+    frame->currentMove = NullMove;
+    frame->pairHistory = thread.histories.nullMoveTable();
+    pos.makeNullMove(st);
+    TT.prefetch(pos.key());
+    Value nullValue = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -beta, -beta + 1, depth - R, !cutNode);
+    pos.unmakeNullMove();
+
+    if (nullValue < beta)
+        return std::nullopt;
+    // An unproven mate from a null move is not trusted.
+    if (nullValue >= TbWinInMaxPly)
+        nullValue = beta;
+    if (thread.nullMoveMinPly || (std::abs(beta) < KnownWinValue && depth < NullMoveVerifyMinDepth))
+        return nullValue;
+
+    thread.nullMoveMinPly = frame->ply + NullMoveVerifyPliesNumerator * (depth - R) / NullMoveVerifyPliesDenominator;
+    thread.nullMoveColor = us;
+    const Value v = alphaBeta<NonPvNode>(thread, pos, frame, beta - 1, beta, depth - R, false);
+    thread.nullMoveMinPly = 0;
+    if (v >= beta)
+        return nullValue;
+    return std::nullopt;
+}
+
+// ProbCut at a non-PV node: a good capture that beats beta by a margin at reduced depth beats
+// it at full depth.
+HOT std::optional<Value> tryProbCut(Thread& thread, Position& pos, SearchFrame* frame, PositionState& st,
+                                const TableProbe& tt, Value beta, Depth depth, bool improving, bool cutNode) {
+    const Value probCutBeta = beta + ProbCutMargin - ProbCutMarginImproving * improving;
+    if (depth < ProbCutMinDepth || std::abs(beta) >= TbWinInMaxPly)
+        return std::nullopt;
+    const bool ttSearchedDeepEnough =
+        tt.hit && tt.entry->depth() >= depth - ProbCutTableDepthCut && tt.value != NoneValue;
+    if (ttSearchedDeepEnough && tt.value < probCutBeta)
+        return std::nullopt;
+    if (ttSearchedDeepEnough && tt.moveIsCapture)
+        return probCutBeta;
+
+    HistoryTables& histories = thread.histories;
+    MoveSelector selector(pos, tt.move, probCutBeta - frame->staticEval, &histories.captureHistory);
+    const bool savedPv = frame->onPvPath;
+    frame->onPvPath = false;
+    int probCutCount = 0;
+    for (Move move; (move = selector.nextMove()) != NoMove;) {
+        if (probCutCount >= ProbCutMoves + ProbCutMoves * cutNode)
+            break;
+        if (move == frame->excludedMove || !pos.isLegal(move))
+            continue;
+        ++probCutCount;
+
+        frame->currentMove = move;
+        frame->pairHistory = histories.pairTable(frame->inCheck, true, pos.movedPiece(move), toSquare(move));
+        makeSearchMove(pos, move, st, pos.givesCheck(move), thread.evalCaches);
+        Value value = -quiescence<NonPvNode>(thread, pos, frame + 1, -probCutBeta, -probCutBeta + 1, 0);
+        if (value >= probCutBeta)
+            value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -probCutBeta, -probCutBeta + 1,
+                                          depth - ProbCutDepthCut, !cutNode);
+        pos.unmakeMove(move);
+
+        if (value >= probCutBeta) {
+            if (!ttSearchedDeepEnough)
+                TT.save(tt.entry, tt.key, valueToTt(value, frame->ply), savedPv, BoundLower,
+                        depth - ProbCutTableDepthCut, move, frame->staticEval);
+            return value;
+        }
+    }
+    frame->onPvPath = savedPv;
+    return std::nullopt;
+}
+
+// The static evaluation of a node not in check and the pruning it allows: razoring, futility at
+// the child, null move and ProbCut. Returns the node's value when one of them settles it. Sets
+// `improving`; a PV node without a table move continues shallower.
+template <NodeKind Kind>
+HOT std::optional<Value> pruneOnStaticEval(Thread& thread, Position& pos, SearchFrame* frame, PositionState& st,
+                                           const TableProbe& tt, Value alpha, Value beta, Depth& depth,
+                                           bool& improving, bool cutNode, bool priorCapture) {
+    constexpr bool pvNode = Kind == PvNode;
+    const bool rootNode = pvNode && frame->ply == 0;
+    const Value eval = staticEvaluation(thread, pos, frame, tt, depth, priorCapture);
+
+    // Razoring: hopeless at the last ply unless a capture saves it.
+    if (!rootNode && depth == 1 && eval <= alpha - RazorMargin)
+        return quiescence<Kind>(thread, pos, frame, alpha, beta, 0);
+
+    improving = isImproving(frame);
+
+    // Futility at the child: the opponent is unlikely to recover this much.
+    if (!pvNode && depth <= ChildFutilityMaxDepth &&
+        eval - ChildFutilityMarginPerDepth * (depth - improving) >= beta && eval < KnownWinValue)
+        return eval;
+
+    if (!pvNode)
+        if (auto value = tryNullMove(thread, pos, frame, st, eval, beta, depth, improving, cutNode))
+            return value;
+    if (!pvNode)
+        if (auto value = tryProbCut(thread, pos, frame, st, tt, beta, depth, improving, cutNode))
+            return value;
+
+    if (pvNode && depth >= PvWithoutTableMoveMinDepth && !tt.move)
+        depth -= PvWithoutTableMoveReduction;
+    return std::nullopt;
+}
+
+// What the pruning, extension and reduction of one move depend on besides the node.
+struct MoveFacts {
+    Move move;
+    Piece movedPiece;
+    Square to;
+    bool capture;  // or promotion
+    bool givesCheck;
+};
+
+// Shallow-depth pruning of a move that cannot matter: true when the move is skipped.
+HOT bool skipAtShallowDepth(const Position& pos, const SearchFrame* frame, const HistoryTables& histories,
+                        const PieceSquareHistory* const pairTables[], const MoveFacts& m, Depth lmrDepth,
+                        Depth depth, Value alpha) {
+    const auto pair = [&](int back) { return int((*pairTables[back])[m.movedPiece][m.to]); };
+    if (!m.capture && !m.givesCheck) {
+        // Continuation pruning: both previous moves say this reply is bad.
+        const bool goodParent = (frame - 1)->historyScore > 0 || (frame - 1)->moveCount == 1;
+        if (lmrDepth < ContinuationPruningDepthBound + goodParent && pair(0) < 0 && pair(1) < 0)
+            return true;
+        // Futility: far below alpha with a history that does not argue for the move.
+        if (lmrDepth <= QuietFutilityMaxDepth &&
+            !frame->inCheck &&
+            frame->staticEval + QuietFutilityMargin + QuietFutilityMarginPerDepth * lmrDepth <= alpha &&
+            pair(0) + pair(1) + pair(3) + pair(5) / 2 < QuietFutilityHistoryBound)
+            return true;
+        const int seeDepth = QuietSeeBase - std::min(lmrDepth, QuietSeeDepthCap);
+        return !pos.seeAtLeast(m.move, Value(-seeDepth * lmrDepth * lmrDepth));
+    }
+    if (!m.givesCheck && lmrDepth < 1 && histories.captureHistory[m.movedPiece][m.to][typeOf(pos.pieceOn(m.to))] < 0)
+        return true;
+    return !pos.seeAtLeast(m.move, Value(-CaptureSeeMarginPerDepth * depth));
+}
+
+// A move's extension. The singular search may settle the whole node (multi-cut): then
+// `cutoff` holds its value.
+struct Extension {
+    int plies = 0;
+    bool singularQuiet = false;  // the singular table move is quiet: the other moves reduce less
+    std::optional<Value> cutoff;
+};
+
+HOT Extension extensionOf(Thread& thread, Position& pos, SearchFrame* frame, const TableProbe& tt, const MoveFacts& m,
+                      Value beta, Depth depth, bool rootNode, bool formerPv, bool cutNode) {
+    Extension e;
+    const bool singularCandidate = !rootNode &&
+                                   depth >= SingularMinDepth &&
+                                   m.move == tt.move &&
+                                   frame->excludedMove == NoMove &&
+                                   std::abs(tt.value) < KnownWinValue &&
+                                   (tt.entry->bound() & BoundLower) &&
+                                   tt.entry->depth() >= depth - SingularTableDepthCut;
+    if (singularCandidate) {
+        // Singular: is the table move much better than every other move?
+        const Value singularBeta = tt.value - ((formerPv + SingularMarginBase) * depth) / 2;
+        const Depth singularDepth = (depth - 1 + SingularFormerPvDepthBonus * formerPv) / 2;
+        frame->excludedMove = m.move;
+        Value value = alphaBeta<NonPvNode>(thread, pos, frame, singularBeta - 1, singularBeta, singularDepth, cutNode);
+        frame->excludedMove = NoMove;
+
+        if (value < singularBeta) {
+            e.plies = 1;
+            e.singularQuiet = !tt.moveIsCapture;
+        } else if (singularBeta >= beta)
+            e.cutoff = singularBeta;  // several moves beat beta
+        else if (tt.value >= beta) {
+            frame->excludedMove = m.move;
+            value = alphaBeta<NonPvNode>(thread, pos, frame, beta - 1, beta, (depth + MultiCutDepthBonus) / 2, cutNode);
+            frame->excludedMove = NoMove;
+            if (value >= beta)
+                e.cutoff = beta;
+        }
+    } else if (m.givesCheck && ((pos.kingBlockers(~pos.sideToMove()) & fromSquare(m.move)) ||
+                                pos.seeAtLeast(m.move, DrawValue)))
+        e.plies = 1;
+    else if (PieceValues[EndGame][pos.capturedPiece()] > PawnValueEg && pos.nonPawnMaterial() <= 2 * RookValueMg)
+        e.plies = 1;  // the last capture traded more than a pawn into an endgame
+
+    // An irreversible table move near the fifty-move limit decides whether the game goes on.
+    if (m.move == tt.move && pos.halfmoveClock() > ClockExtensionClock &&
+        (m.capture || typeOf(m.movedPiece) == Pawn))
+        e.plies = 2;
+    return e;
+}
+
+// The quiet move's history sum that the reduction and the child's pruning read.
+HOT int quietHistoryScore(const HistoryTables& histories, Color us, const PieceSquareHistory* const pairTables[],
+                      const MoveFacts& m) {
+    return histories.quietHistory[us][fromTo(m.move)] + (*pairTables[0])[m.movedPiece][m.to] +
+           (*pairTables[1])[m.movedPiece][m.to] + (*pairTables[3])[m.movedPiece][m.to] - LmrHistoryOffset;
+}
+
+// Everything about the node that the searches of its moves depend on.
+struct ReductionContext {
+    Color us;
+    const PieceSquareHistory* const* pairTables;  // of the frames 1, 2, 4 and 6 plies back
+    Depth depth;
+    bool improving;
+    bool rootNode;
+    bool pvNode;
+    bool formerPv;
+    bool cutNode;
+    bool ttCapture;
+    bool searchedElsewhere;  // another thread is busy with the node
+};
+
+// How many plies less than full depth a late move is searched, the move already made (its
+// history score, for a quiet move, already in frame->historyScore).
+HOT Depth lateMoveReduction(const Thread& thread, const Position& pos, const SearchFrame* frame,
+                        const ReductionContext& node, const MoveFacts& m, Value alpha, int moveCount,
+                        bool moveCountPruning, bool singularQuiet) {
+    Depth r = reduction(node.improving, node.depth, moveCount);
+
+    if (thread.ttHitRate > LmrHighHitRate)
+        r--;
+    if (node.searchedElsewhere)
+        r++;
+    if (frame->onPvPath)
+        r -= 2;
+    if ((node.rootNode || !node.pvNode) && thread.rootDepth >= LmrStableRootMinDepth &&
+        thread.bestMoveChangeCount.load(std::memory_order_relaxed) <= LmrStableRootMaxChanges)
+        r++;
+    if (moveCountPruning && !node.formerPv)
+        r++;
+    if ((frame - 1)->moveCount > LmrParentMoveCountBound)
+        r--;
+    if (singularQuiet)
+        r--;
+
+    const Piece captured = pos.capturedPiece();
+    if (!m.capture) {
+        if (node.ttCapture)
+            r++;
+        if (node.rootNode)
+            r += thread.failHighCount * thread.failHighCount * moveCount / LmrRootFailHighDivisor;
+        if (node.cutNode)
+            r += 2;
+        else if (typeOf(m.move) == NormalMove && !pos.seeAtLeast(makeMove(m.to, fromSquare(m.move)), DrawValue))
+            r -= 2 + frame->onPvPath - (typeOf(m.movedPiece) == Pawn);  // the move escaped a capture
+
+        if (frame->historyScore >= LmrHistoryGoodBound && (frame - 1)->historyScore < LmrParentHistoryBadBound)
+            r--;
+        else if ((frame - 1)->historyScore >= LmrParentHistoryGoodBound && frame->historyScore < LmrHistoryBadBound)
+            r++;
+        r -= frame->historyScore / LmrHistoryDivisor;
+    } else if (!m.givesCheck &&
+               frame->staticEval + PieceValues[EndGame][captured] + LmrCaptureFutilityPerDepth * node.depth <= alpha)
+        r++;
+    return r;
+}
+
+// Whether a late move is searched reduced first, the move already made.
+HOT bool reducesLateMove(const Thread& thread, const Position& pos, const SearchFrame* frame,
+                     const ReductionContext& node, const MoveFacts& m, Value alpha, int moveCount,
+                     bool moveCountPruning) {
+    if (node.depth < LmrMinDepth || moveCount <= 1 + 2 * node.rootNode)
+        return false;
+    const Piece captured = pos.capturedPiece();
+    return !m.capture ||
+           moveCountPruning ||
+           frame->staticEval + PieceValues[EndGame][captured] <= alpha ||
+           node.cutNode ||
+           (!node.pvNode && !node.formerPv &&
+            thread.histories.captureHistory[m.movedPiece][m.to][typeOf(captured)] < LmrCaptureHistoryBound) ||
+           thread.ttHitRate < LmrLowHitRate;
+}
+
+// The moves searched at a node other than its best one, punished when another move proves best.
+struct SearchedMoves {
+    Move captures[SearchedCapturesKept];
+    Move quiets[SearchedQuietsKept];
+    int captureCount = 0;
+    int quietCount = 0;
+
+    void add(Move move, bool capture) {
+        if (capture && captureCount < SearchedCapturesKept)
+            captures[captureCount++] = move;
+        else if (!capture && quietCount < SearchedQuietsKept)
+            quiets[quietCount++] = move;
+    }
+};
+
+// One move's search, the move already made: reduced first when it is late, again at full
+// depth when that beats alpha, and with the full window at PV nodes (into `pv`).
+template <NodeKind Kind>
+HOT Value searchMove(Thread& thread, Position& pos, SearchFrame* frame, Move* pv, const ReductionContext& node,
+                     const MoveFacts& m, Value alpha, Value beta, Depth newDepth, Depth maxNextDepth, int moveCount,
+                     bool moveCountPruning, bool singularQuiet) {
+    constexpr bool pvNode = Kind == PvNode;
+    Value value = -InfiniteValue;
+    bool doFullDepth, didLmr;
+    if (reducesLateMove(thread, pos, frame, node, m, alpha, moveCount, moveCountPruning)) {
+        if (!m.capture)
+            frame->historyScore = quietHistoryScore(thread.histories, node.us, node.pairTables, m);
+        const Depth r = lateMoveReduction(thread, pos, frame, node, m, alpha, moveCount, moveCountPruning,
+                                          singularQuiet);
+        const Depth d = std::clamp(newDepth - r, 1, newDepth);
+        value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -(alpha + 1), -alpha, d, true);
+        doFullDepth = value > alpha && d != newDepth;
+        didLmr = true;
+    } else {
+        doFullDepth = !pvNode || moveCount > 1;
+        didLmr = false;
+    }
+
+    if (doFullDepth) {
+        value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -(alpha + 1), -alpha, newDepth, !node.cutNode);
+        if (didLmr && !m.capture)
+            updatePairHistories(frame, m.movedPiece, m.to,
+                                value > alpha ? historyBonus(newDepth) : -historyBonus(newDepth));
+    }
+
+    if (pvNode && (moveCount == 1 || (value > alpha && (node.rootNode || value < beta)))) {
+        (frame + 1)->pv = pv;
+        pv[0] = NoMove;
+        value = -alphaBeta<PvNode>(thread, pos, frame + 1, -beta, -alpha, std::min(maxNextDepth, newDepth), false);
+    }
+    return value;
+}
+
+// The node's end after its move loop: mate or stalemate, the histories, the PV mark and the
+// table entry. Returns the node's value.
+HOT Value closeNode(Thread& thread, const Position& pos, SearchFrame* frame, const TableProbe& tt,
+                    const ReductionContext& node, const SearchedMoves& searched, Move bestMove, Value bestValue,
+                    Value alpha, Value beta, Value maxValue, int moveCount, bool priorCapture) {
+    const Depth depth = node.depth;
+    const Square prevSq = toSquare((frame - 1)->currentMove);
+    if (!moveCount)
+        bestValue = frame->excludedMove != NoMove ? alpha : frame->inCheck ? matedIn(frame->ply) : DrawValue;
+    else if (bestMove)
+        thread.histories.recordBestMove(pos, frame, bestMove, bestValue, beta, prevSq, searched.quiets,
+                                        searched.quietCount, searched.captures, searched.captureCount, depth);
+    else if ((depth >= FailLowRewardMinDepth || node.pvNode) && !priorCapture)
+        updatePairHistories(frame - 1, pos.pieceOn(prevSq), prevSq, historyBonus(depth));  // the move that made us fail low
+
+    if (node.pvNode)
+        bestValue = std::min(bestValue, maxValue);
+
+    if (bestValue <= alpha)
+        frame->onPvPath = frame->onPvPath || ((frame - 1)->onPvPath && depth >= PvMarkMinDepth);
+    else if (depth >= PvMarkMinDepth)
+        frame->onPvPath = frame->onPvPath && (frame + 1)->onPvPath;
+
+    if (frame->excludedMove == NoMove && !(node.rootNode && thread.multiPvIndex))
+        TT.save(tt.entry, tt.key, valueToTt(bestValue, frame->ply), frame->onPvPath,
+                bestValue >= beta                   ? BoundLower
+                : node.pvNode && bestMove != NoMove ? BoundExact
+                                                    : BoundUpper,
+                depth, bestMove, frame->staticEval);
+    return bestValue;
+}
+
+// A root move's score and line after its search; moves that did not raise alpha sort last.
+HOT void updateRootMove(Thread& thread, const SearchFrame* frame, Move move, Value value, Value alpha, int moveCount) {
+    RootMove& rootMove = *std::find(thread.rootMoves.begin(), thread.rootMoves.end(), move);
+    if (moveCount == 1 || value > alpha) {
+        rootMove.score = value;
+        rootMove.selectiveDepth = thread.selectiveDepth;
+        rootMove.pv.resize(1);
+        for (const Move* m = (frame + 1)->pv; *m != NoMove; ++m)
+            rootMove.pv.push_back(*m);
+        if (moveCount > 1)
+            thread.bestMoveChangeCount.fetch_add(1, std::memory_order_relaxed);
+    } else
+        rootMove.score = -InfiniteValue;  // keeps it behind the PV moves in the stable sort
+}
+
 }  // namespace
 
 template <NodeKind Kind>
 Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, Value beta, Depth depth, bool cutNode) {
     constexpr bool pvNode = Kind == PvNode;
     const bool rootNode = pvNode && frame->ply == 0;
-    Thread* thisThread = &thread;
-    HistoryTables& histories = thisThread->histories;
-
+    HistoryTables& histories = thread.histories;
     const Depth maxNextDepth = rootNode ? depth : depth + 1;
 
     // A move ahead repeats a position: the side to move can at least claim the draw.
     if (!rootNode && pos.halfmoveClock() >= 3 && alpha < DrawValue && pos.hasUpcomingRepetition(frame->ply)) {
-        alpha = drawValue(thisThread);
+        alpha = drawValue(&thread);
         if (alpha >= beta)
             return alpha;
     }
-
     if (depth <= 0)
         return quiescence<Kind>(thread, pos, frame, alpha, beta, 0);
 
+    // Step 1: the node's records, and the exits before any work.
     Move pv[pvNode ? MaxPly + 1 : 1];  // the child's line, kept by PV nodes only
-    Move capturesSearched[32];
-    Move quietsSearched[64];
-    int captureCount = 0, quietCount = 0;
+    SearchedMoves searched;
     PositionState st;
 
     const Color us = pos.sideToMove();
@@ -95,425 +689,104 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
     Value bestValue = -InfiniteValue;
     Value maxValue = InfiniteValue;
 
-    if (thisThread->index == 0)
-        static_cast<MainThread*>(thisThread)->checkTime();
+    if (thread.index == 0)
+        static_cast<MainThread&>(thread).checkTime();
+    if (pvNode && thread.selectiveDepth < frame->ply + 1)
+        thread.selectiveDepth = frame->ply + 1;
 
-    if (pvNode && thisThread->selectiveDepth < frame->ply + 1)
-        thisThread->selectiveDepth = frame->ply + 1;
-
-    if (!rootNode) {
-        if (stopRequested() || pos.isDraw(frame->ply) || frame->ply >= MaxPly)
-            return frame->ply >= MaxPly && !inCheck ? Eval::evaluate(pos, thread.evalCaches) : drawValue(thisThread);
-
-        // No line from here can beat a mate found nearer the root.
-        alpha = std::max(matedIn(frame->ply), alpha);
-        beta = std::min(mateIn(frame->ply + 1), beta);
-        if (alpha >= beta)
-            return alpha;
-    }
-
-    (frame + 1)->ply = frame->ply + 1;
-    (frame + 1)->onPvPath = false;
-    (frame + 1)->excludedMove = NoMove;
-    (frame + 2)->killers[0] = (frame + 2)->killers[1] = NoMove;
     if (!rootNode)
-        (frame + 2)->historyScore = 0;
+        if (auto value = exitBeforeWork(thread, pos, frame, alpha, beta))
+            return *value;
+
+    prepareChildFrames(frame, rootNode);
     Move bestMove = NoMove;
     const Square prevSq = toSquare((frame - 1)->currentMove);
 
-    // Transposition table. A singular search excludes a move and so gets its own key.
-    const Move excludedMove = frame->excludedMove;
-    const Key posKey =
-        excludedMove == NoMove
-            ? pos.key()
-            : pos.key() ^ (Key(excludedMove) * 6364136223846793005ULL + 1442695040888963407ULL);
-    bool ttHit;
-    TranspositionEntry* tte = TT.probe(posKey, ttHit);
-    frame->ttFound = ttHit;
-    const Value ttValue = ttHit ? valueFromTt(tte->value(), frame->ply, pos.halfmoveClock()) : NoneValue;
-    const Move ttMove = rootNode ? thisThread->rootMoves[thisThread->multiPvIndex].pv[0]
-                        : ttHit  ? tte->move()
-                                 : NoMove;
-    const bool ttCapture = ttMove && pos.isCaptureOrPromotion(ttMove);
-    if (excludedMove == NoMove)
-        frame->onPvPath = pvNode || (ttHit && tte->isPv());
+    // Step 2: the transposition table, and the cutoff it allows at non-PV nodes.
+    const TableProbe tt = probeTable(thread, pos, frame, rootNode);
+    if (frame->excludedMove == NoMove)
+        frame->onPvPath = pvNode || (tt.hit && tt.entry->isPv());
     const bool formerPv = frame->onPvPath && !pvNode;
+    updateNodeStatistics(thread, frame, tt, depth, priorCapture);
 
-    if (frame->onPvPath && depth > 12 && frame->ply - 1 < 4 && !priorCapture && isMoveOk((frame - 1)->currentMove))
-        histories.shallowPlyHistory[frame->ply - 1][fromTo((frame - 1)->currentMove)].applyBonus(
-            historyBonus(depth - 5));
-
-    thisThread->ttHitRate = thisThread->ttHitRate * 4095 / 4096 + 1024 * ttHit;
-
-    if (!pvNode && ttHit && tte->depth() >= depth && ttValue != NoneValue &&
-        (tte->bound() & (ttValue >= beta ? BoundLower : BoundUpper))) {
-        if (ttMove) {
-            if (ttValue >= beta) {
-                if (!ttCapture)
-                    histories.rewardQuietMove(pos, frame, ttMove, historyBonus(depth), depth);
-                // The opponent's early move was refuted at once.
-                if ((frame - 1)->moveCount <= 2 && !priorCapture)
-                    updatePairHistories(frame - 1, pos.pieceOn(prevSq), prevSq, -historyBonus(depth + 1));
-            } else if (!ttCapture) {
-                const int penalty = -historyBonus(depth);
-                histories.quietHistory[us][fromTo(ttMove)].applyBonus(penalty);
-                updatePairHistories(frame, pos.movedPiece(ttMove), toSquare(ttMove), penalty);
-            }
-        }
-        // Near the fifty-move limit the stored value may miss the coming draw.
-        if (pos.halfmoveClock() < 90)
-            return ttValue;
+    if (!pvNode && tt.hit && tt.entry->depth() >= depth && tt.value != NoneValue &&
+        (tt.entry->bound() & (tt.value >= beta ? BoundLower : BoundUpper))) {
+        learnFromTableCutoff(histories, pos, frame, tt, beta, depth, priorCapture);
+        if (pos.halfmoveClock() < TableCutoffMaxClock)
+            return tt.value;
     }
 
-    // Tablebases.
-    if (!rootNode && Threads.tablebases.cardinality) {
-        const int pieceCount = pos.countAll();
-        if ((pieceCount < Threads.tablebases.cardinality ||
-             (pieceCount == Threads.tablebases.cardinality && depth >= Threads.tablebases.probeDepth)) &&
-            pos.halfmoveClock() == 0 && !pos.canCastle(AnyCastling)) {
-            Tablebases::ProbeState result;
-            const Tablebases::WdlScore wdl = Tablebases::probeWdl(pos, &result);
-            if (thisThread->index == 0)
-                static_cast<MainThread*>(thisThread)->checkCountdown = 0;
+    // Step 3: tablebases.
+    if (!rootNode && Threads.tablebases.cardinality)
+        if (auto value = probeTablebases(thread, pos, frame, tt, depth, pvNode, alpha, beta, bestValue, maxValue))
+            return *value;
 
-            if (result != Tablebases::ProbeFailed) {
-                thisThread->tablebaseHits.fetch_add(1, std::memory_order_relaxed);
-                const int drawScore = Threads.tablebases.useRule50 ? 1 : 0;
-                Value value;
-                Bound bound;
-                if (wdl < -drawScore) {
-                    value = Value(frame->ply - MateInMaxPly + 1);
-                    bound = BoundUpper;
-                } else if (wdl > drawScore) {
-                    value = Value(MateInMaxPly - 1 - frame->ply);
-                    bound = BoundLower;
-                } else {
-                    value = Value(2 * wdl * drawScore);
-                    bound = BoundExact;
-                }
-
-                if (bound == BoundExact || (bound == BoundLower ? value >= beta : value <= alpha)) {
-                    TT.save(tte, posKey, valueToTt(value, frame->ply), frame->onPvPath, bound,
-                            std::min(MaxPly - 1, depth + 6), NoMove, NoneValue);
-                    return value;
-                }
-                if (pvNode) {
-                    if (bound == BoundLower) {
-                        bestValue = value;
-                        alpha = std::max(alpha, value);
-                    } else
-                        maxValue = value;
-                }
-            }
-        }
-    }
-
-    // Static evaluation and the pruning it allows; none of it applies in check.
-    Value eval = NoneValue;
+    // Step 4: the static evaluation and the pruning it allows; none of it applies in check.
     bool improving = false;
     if (inCheck)
         frame->staticEval = NoneValue;
-    else {
-        if (ttHit) {
-            frame->staticEval = eval = tte->eval();
-            if (eval == NoneValue)
-                frame->staticEval = eval = Eval::evaluate(pos, thread.evalCaches);
-            if (eval == DrawValue)
-                eval = drawValue(thisThread);
-            if (ttValue != NoneValue && (tte->bound() & (ttValue > eval ? BoundLower : BoundUpper)))
-                eval = ttValue;
-        } else {
-            frame->staticEval = eval = freshStaticEval(pos, frame, thread.evalCaches);
-            TT.save(tte, posKey, NoneValue, frame->onPvPath, BoundNone, DepthNone, NoMove, eval);
-        }
+    else if (auto value = pruneOnStaticEval<Kind>(thread, pos, frame, st, tt, alpha, beta, depth, improving, cutNode,
+                                                  priorCapture))
+        return *value;
 
-        // The opponent's last move turned the evaluation: learn which quiet moves do that.
-        if (isMoveOk((frame - 1)->currentMove) && !(frame - 1)->inCheck && !priorCapture) {
-            const int bonus =
-                std::clamp(-4 * depth * int((frame - 1)->staticEval + frame->staticEval - NullMoveEvalSwing), -1000, 1000);
-            histories.quietHistory[~us][fromTo((frame - 1)->currentMove)].applyBonus(bonus);
-        }
-
-        // Razoring: hopeless at the last ply unless a capture saves it.
-        if (!rootNode && depth == 1 && eval <= alpha - 510)
-            return quiescence<Kind>(thread, pos, frame, alpha, beta, 0);
-
-        improving = (frame - 2)->staticEval == NoneValue
-                        ? frame->staticEval > (frame - 4)->staticEval || (frame - 4)->staticEval == NoneValue
-                        : frame->staticEval > (frame - 2)->staticEval;
-
-        // Futility at the child: the opponent is unlikely to recover this much.
-        if (!pvNode && depth < 8 && eval - 234 * (depth - improving) >= beta && eval < KnownWinValue)
-            return eval;
-
-        // Null move: if passing still beats beta, a real move surely does.
-        if (!pvNode && (frame - 1)->currentMove != NullMove && (frame - 1)->historyScore <= 22976 && eval >= beta &&
-            eval >= frame->staticEval &&
-            frame->staticEval >= beta - 30 * depth - 28 * improving + 84 * frame->onPvPath + 168 &&
-            excludedMove == NoMove && pos.nonPawnMaterial(us) &&
-            (frame->ply >= thisThread->nullMoveMinPly || us != thisThread->nullMoveColor)) {
-            const Depth R = (1015 + 85 * depth) / 256 + std::min(int(eval - beta) / 191, 3);
-
-            frame->currentMove = NullMove;
-            frame->pairHistory = histories.nullMoveTable();
-            pos.makeNullMove(st);
-            TT.prefetch(pos.key());
-            Value nullValue = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -beta, -beta + 1, depth - R, !cutNode);
-            pos.unmakeNullMove();
-
-            if (nullValue >= beta) {
-                // An unproven mate from a null move is not trusted.
-                if (nullValue >= TbWinInMaxPly)
-                    nullValue = beta;
-                if (thisThread->nullMoveMinPly || (std::abs(beta) < KnownWinValue && depth < 14))
-                    return nullValue;
-
-                // Verify at high depth (zugzwang) with null moves of this side disabled for a while.
-                thisThread->nullMoveMinPly = frame->ply + 3 * (depth - R) / 4;
-                thisThread->nullMoveColor = us;
-                const Value v = alphaBeta<NonPvNode>(thread, pos, frame, beta - 1, beta, depth - R, false);
-                thisThread->nullMoveMinPly = 0;
-                if (v >= beta)
-                    return nullValue;
-            }
-        }
-
-        // ProbCut: a good capture that beats beta by a margin at reduced depth beats it at full.
-        const Value probCutBeta = beta + 183 - 49 * improving;
-        if (!pvNode && depth > 4 && std::abs(beta) < TbWinInMaxPly) {
-            const bool ttSearchedDeepEnough = ttHit && tte->depth() >= depth - 3 && ttValue != NoneValue;
-            if (!(ttSearchedDeepEnough && ttValue < probCutBeta)) {
-                if (ttSearchedDeepEnough && ttCapture)
-                    return probCutBeta;
-
-                MoveSelector selector(pos, ttMove, probCutBeta - frame->staticEval, &histories.captureHistory);
-                const bool savedPv = frame->onPvPath;
-                frame->onPvPath = false;
-                int probCutCount = 0;
-                for (Move move; (move = selector.nextMove()) != NoMove;) {
-                    if (probCutCount >= 2 + 2 * cutNode)
-                        break;
-                    if (move == excludedMove || !pos.isLegal(move))
-                        continue;
-                    ++probCutCount;
-
-                    frame->currentMove = move;
-                    frame->pairHistory = histories.pairTable(inCheck, true, pos.movedPiece(move), toSquare(move));
-                    makeSearchMove(pos, move, st, pos.givesCheck(move), thread.evalCaches);
-                    Value value = -quiescence<NonPvNode>(thread, pos, frame + 1, -probCutBeta, -probCutBeta + 1, 0);
-                    if (value >= probCutBeta)
-                        value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -probCutBeta, -probCutBeta + 1, depth - 4,
-                                                      !cutNode);
-                    pos.unmakeMove(move);
-
-                    if (value >= probCutBeta) {
-                        if (!ttSearchedDeepEnough)
-                            TT.save(tte, posKey, valueToTt(value, frame->ply), savedPv, BoundLower, depth - 3, move,
-                                    frame->staticEval);
-                        return value;
-                    }
-                }
-                frame->onPvPath = savedPv;
-            }
-        }
-
-        // A PV node without a table move is searched shallower first.
-        if (pvNode && depth >= 6 && !ttMove)
-            depth -= 2;
-    }
-
-    // The move loop.
+    // Step 5: the move loop.
     const PieceSquareHistory* pairTables[6] = {(frame - 1)->pairHistory, (frame - 2)->pairHistory, nullptr,
                                                (frame - 4)->pairHistory, nullptr, (frame - 6)->pairHistory};
     const Move counterMove = histories.counterMoves[pos.pieceOn(prevSq)][prevSq];
-    MoveSelector selector(pos, ttMove, depth, &histories.quietHistory, &histories.shallowPlyHistory,
+    MoveSelector selector(pos, tt.move, depth, &histories.quietHistory, &histories.shallowPlyHistory,
                           &histories.captureHistory, pairTables, counterMove, frame->killers, frame->ply);
 
     Value value = bestValue;
     bool singularQuietLmr = false;
     bool moveCountPruning = false;
-    BusyMark busyMark(thisThread, pos.key(), frame->ply);
+    BusyMark busyMark(&thread, pos.key(), frame->ply);
+    const ReductionContext node{us,      pairTables, depth,   improving,       rootNode,
+                                pvNode,  formerPv,   cutNode, tt.moveIsCapture, busyMark.searchedElsewhere};
 
     for (Move move; (move = selector.nextMove(moveCountPruning)) != NoMove;) {
-        if (move == excludedMove)
+        // 5a: which moves count.
+        if (!searchesMove(thread, pos, frame, move, rootNode))
             continue;
-        if (rootNode) {
-            // Only the moves of the current MultiPV line's group are searched here.
-            auto first = thisThread->rootMoves.begin() + thisThread->multiPvIndex;
-            auto last = thisThread->rootMoves.begin() + thisThread->multiPvLast;
-            if (std::find(first, last, move) == last)
-                continue;
-        } else if (!pos.isLegal(move))
-            continue;
-
         frame->moveCount = ++moveCount;
         // Early, so that the pruning and extension tests below hide the memory latency.
         TT.prefetch(pos.keyAfter(move));
-
-        if (rootNode && thisThread->index == 0 && Time.elapsed(Threads.totalNodes()) > 3000)
-            std::cout << SyncOutput::Lock << "info depth " << depth << " currmove "
-                      << moveToText(move, pos.chess960()) << " currmovenumber "
-                      << moveCount + thisThread->multiPvIndex << std::endl
-                      << SyncOutput::Unlock;
+        if (rootNode)
+            reportCurrentMove(thread, pos, move, depth, moveCount);
         if (pvNode)
             (frame + 1)->pv = nullptr;
 
-        int extension = 0;
-        const bool capture = pos.isCaptureOrPromotion(move);
-        const Piece movedPiece = pos.movedPiece(move);
-        const Square to = toSquare(move);
-        const bool givesCheck = pos.givesCheck(move);
+        const MoveFacts m{move, pos.movedPiece(move), toSquare(move), pos.isCaptureOrPromotion(move),
+                          pos.givesCheck(move)};
         Depth newDepth = depth - 1;
 
-        // Shallow-depth pruning.
+        // 5b: pruning at shallow depth.
         if (!rootNode && pos.nonPawnMaterial(us) && bestValue > TbLossInMaxPly) {
-            moveCountPruning = moveCount >= (3 + depth * depth) / (2 - improving);
+            moveCountPruning = moveCount >= (MoveCountPruningBase + depth * depth) / (2 - improving);
             const int lmrDepth = std::max(newDepth - reduction(improving, depth, moveCount), 0);
-
-            if (!capture && !givesCheck) {
-                // Continuation pruning: both previous moves say this reply is bad.
-                if (lmrDepth < 4 + ((frame - 1)->historyScore > 0 || (frame - 1)->moveCount == 1) &&
-                    (*pairTables[0])[movedPiece][to] < 0 && (*pairTables[1])[movedPiece][to] < 0)
-                    continue;
-
-                if (lmrDepth < 7 && !inCheck && frame->staticEval + 266 + 170 * lmrDepth <= alpha &&
-                    (*pairTables[0])[movedPiece][to] + (*pairTables[1])[movedPiece][to] +
-                            (*pairTables[3])[movedPiece][to] + (*pairTables[5])[movedPiece][to] / 2 <
-                        27376)
-                    continue;
-
-                if (!pos.seeAtLeast(move, Value(-(30 - std::min(lmrDepth, 18)) * lmrDepth * lmrDepth)))
-                    continue;
-            } else {
-                if (!givesCheck && lmrDepth < 1 &&
-                    histories.captureHistory[movedPiece][to][typeOf(pos.pieceOn(to))] < 0)
-                    continue;
-                if (!pos.seeAtLeast(move, Value(-213 * depth)))
-                    continue;
-            }
+            if (skipAtShallowDepth(pos, frame, histories, pairTables, m, lmrDepth, depth, alpha))
+                continue;
         }
 
-        // Extensions.
-        if (!rootNode && depth >= 7 && move == ttMove && excludedMove == NoMove && std::abs(ttValue) < KnownWinValue &&
-            (tte->bound() & BoundLower) && tte->depth() >= depth - 3) {
-            // Singular: is the table move much better than every other move?
-            const Value singularBeta = ttValue - ((formerPv + 4) * depth) / 2;
-            const Depth singularDepth = (depth - 1 + 3 * formerPv) / 2;
-            frame->excludedMove = move;
-            value = alphaBeta<NonPvNode>(thread, pos, frame, singularBeta - 1, singularBeta, singularDepth, cutNode);
-            frame->excludedMove = NoMove;
+        // 5c: extensions.
+        const Extension extension = extensionOf(thread, pos, frame, tt, m, beta, depth, rootNode, formerPv, cutNode);
+        if (extension.cutoff)
+            return *extension.cutoff;
+        singularQuietLmr = singularQuietLmr || extension.singularQuiet;
+        newDepth += extension.plies;
 
-            if (value < singularBeta) {
-                extension = 1;
-                singularQuietLmr = !ttCapture;
-            } else if (singularBeta >= beta)
-                return singularBeta;  // several moves beat beta: multi-cut
-            else if (ttValue >= beta) {
-                frame->excludedMove = move;
-                value = alphaBeta<NonPvNode>(thread, pos, frame, beta - 1, beta, (depth + 3) / 2, cutNode);
-                frame->excludedMove = NoMove;
-                if (value >= beta)
-                    return beta;
-            }
-        } else if (givesCheck && ((pos.kingBlockers(~us) & fromSquare(move)) || pos.seeAtLeast(move, DrawValue)))
-            extension = 1;
-        else if (PieceValues[EndGame][pos.capturedPiece()] > PawnValueEg && pos.nonPawnMaterial() <= 2 * RookValueMg)
-            extension = 1;  // the last capture traded more than a pawn into an endgame
-
-        // An irreversible table move near the fifty-move limit decides whether the game goes on.
-        if (move == ttMove && pos.halfmoveClock() > 80 && (capture || typeOf(movedPiece) == Pawn))
-            extension = 2;
-        newDepth += extension;
-
+        // 5d: the move's search.
         frame->currentMove = move;
-        frame->pairHistory = histories.pairTable(inCheck, capture, movedPiece, to);
-        makeSearchMove(pos, move, st, givesCheck, thread.evalCaches);
-
-        // Late-move reductions.
-        bool doFullDepth, didLmr;
-        const Piece captured = pos.capturedPiece();
-        if (depth >= 3 && moveCount > 1 + 2 * rootNode &&
-            (!capture || moveCountPruning || frame->staticEval + PieceValues[EndGame][captured] <= alpha || cutNode ||
-             (!pvNode && !formerPv && histories.captureHistory[movedPiece][to][typeOf(captured)] < 4506) ||
-             thisThread->ttHitRate < 432 * 4096)) {
-            Depth r = reduction(improving, depth, moveCount);
-
-            if (thisThread->ttHitRate > 537 * 4096)
-                r--;
-            if (busyMark.searchedElsewhere)
-                r++;
-            if (frame->onPvPath)
-                r -= 2;
-            if ((rootNode || !pvNode) && thisThread->rootDepth > 10 &&
-                thisThread->bestMoveChangeCount.load(std::memory_order_relaxed) <= 2)
-                r++;
-            if (moveCountPruning && !formerPv)
-                r++;
-            if ((frame - 1)->moveCount > 13)
-                r--;
-            if (singularQuietLmr)
-                r--;
-
-            if (!capture) {
-                if (ttCapture)
-                    r++;
-                if (rootNode)
-                    r += thisThread->failHighCount * thisThread->failHighCount * moveCount / 512;
-                if (cutNode)
-                    r += 2;
-                else if (typeOf(move) == NormalMove && !pos.seeAtLeast(makeMove(to, fromSquare(move)), DrawValue))
-                    r -= 2 + frame->onPvPath - (typeOf(movedPiece) == Pawn);  // the move escaped a capture
-
-                frame->historyScore = histories.quietHistory[us][fromTo(move)] + (*pairTables[0])[movedPiece][to] +
-                                      (*pairTables[1])[movedPiece][to] + (*pairTables[3])[movedPiece][to] - 5287;
-                if (frame->historyScore >= -105 && (frame - 1)->historyScore < -103)
-                    r--;
-                else if ((frame - 1)->historyScore >= -122 && frame->historyScore < -129)
-                    r++;
-                r -= frame->historyScore / 14884;
-            } else if (!givesCheck && frame->staticEval + PieceValues[EndGame][captured] + 210 * depth <= alpha)
-                r++;
-
-            const Depth d = std::clamp(newDepth - r, 1, newDepth);
-            value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -(alpha + 1), -alpha, d, true);
-            doFullDepth = value > alpha && d != newDepth;
-            didLmr = true;
-        } else {
-            doFullDepth = !pvNode || moveCount > 1;
-            didLmr = false;
-        }
-
-        if (doFullDepth) {
-            value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -(alpha + 1), -alpha, newDepth, !cutNode);
-            if (didLmr && !capture)
-                updatePairHistories(frame, movedPiece, to,
-                                    value > alpha ? historyBonus(newDepth) : -historyBonus(newDepth));
-        }
-
-        if (pvNode && (moveCount == 1 || (value > alpha && (rootNode || value < beta)))) {
-            (frame + 1)->pv = pv;
-            pv[0] = NoMove;
-            value = -alphaBeta<PvNode>(thread, pos, frame + 1, -beta, -alpha, std::min(maxNextDepth, newDepth), false);
-        }
-
+        frame->pairHistory = histories.pairTable(inCheck, m.capture, m.movedPiece, m.to);
+        makeSearchMove(pos, move, st, m.givesCheck, thread.evalCaches);
+        value = searchMove<Kind>(thread, pos, frame, pv, node, m, alpha, beta, newDepth, maxNextDepth, moveCount,
+                                 moveCountPruning, singularQuietLmr);
         pos.unmakeMove(move);
 
+        // 5e: what the result means for the node.
         if (stopRequested())
             return DrawValue;
-
-        if (rootNode) {
-            RootMove& rootMove = *std::find(thisThread->rootMoves.begin(), thisThread->rootMoves.end(), move);
-            if (moveCount == 1 || value > alpha) {
-                rootMove.score = value;
-                rootMove.selectiveDepth = thisThread->selectiveDepth;
-                rootMove.pv.resize(1);
-                for (const Move* m = (frame + 1)->pv; *m != NoMove; ++m)
-                    rootMove.pv.push_back(*m);
-                if (moveCount > 1)
-                    thisThread->bestMoveChangeCount.fetch_add(1, std::memory_order_relaxed);
-            } else
-                rootMove.score = -InfiniteValue;  // keeps it behind the PV moves in the stable sort
-        }
+        if (rootNode)
+            updateRootMove(thread, frame, move, value, alpha, moveCount);
 
         if (value > bestValue) {
             bestValue = value;
@@ -530,38 +803,13 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
             }
         }
 
-        if (move != bestMove) {
-            if (capture && captureCount < 32)
-                capturesSearched[captureCount++] = move;
-            else if (!capture && quietCount < 64)
-                quietsSearched[quietCount++] = move;
-        }
+        if (move != bestMove)
+            searched.add(move, m.capture);
     }
 
-    if (!moveCount)
-        bestValue = excludedMove != NoMove ? alpha : inCheck ? matedIn(frame->ply) : DrawValue;
-    else if (bestMove)
-        histories.recordBestMove(pos, frame, bestMove, bestValue, beta, prevSq, quietsSearched, quietCount,
-                                 capturesSearched, captureCount, depth);
-    else if ((depth >= 3 || pvNode) && !priorCapture)
-        updatePairHistories(frame - 1, pos.pieceOn(prevSq), prevSq, historyBonus(depth));  // the move that made us fail low
-
-    if (pvNode)
-        bestValue = std::min(bestValue, maxValue);
-
-    if (bestValue <= alpha)
-        frame->onPvPath = frame->onPvPath || ((frame - 1)->onPvPath && depth > 3);
-    else if (depth > 3)
-        frame->onPvPath = frame->onPvPath && (frame + 1)->onPvPath;
-
-    if (excludedMove == NoMove && !(rootNode && thisThread->multiPvIndex))
-        TT.save(tte, posKey, valueToTt(bestValue, frame->ply), frame->onPvPath,
-                bestValue >= beta              ? BoundLower
-                : pvNode && bestMove != NoMove ? BoundExact
-                                               : BoundUpper,
-                depth, bestMove, frame->staticEval);
-
-    return bestValue;
+    // Step 6: what the node learnt, and its value.
+    return closeNode(thread, pos, frame, tt, node, searched, bestMove, bestValue, alpha, beta, maxValue, moveCount,
+                     priorCapture);
 }
 
 template Value alphaBeta<PvNode>(Thread&, Position&, SearchFrame*, Value, Value, Depth, bool);
