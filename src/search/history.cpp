@@ -46,8 +46,8 @@ void HistoryTables::rewardQuietMove(const Position& pos, SearchFrame* frame, Mov
         const Square previousSquare = toSquare(previous);
         counterMoves[pos.pieceOn(previousSquare)][previousSquare] = move;
     }
-    if (depth > 11 && frame->ply < 4)
-        shallowPlyHistory[frame->ply][fromTo(move)].applyBonus(historyBonus(depth - 7));
+    if (depth >= ShallowPlyLearnMinDepth && frame->ply < ShallowPlyHistoryPlies)
+        shallowPlyHistory[frame->ply][fromTo(move)].applyBonus(historyBonus(depth - ShallowPlyLearnDepthCut));
 }
 
 void HistoryTables::recordBestMove(const Position& pos, SearchFrame* frame, Move bestMove, Value bestValue,

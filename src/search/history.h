@@ -24,11 +24,13 @@ private:
 constexpr int HistoryDivisor = 10692;
 constexpr int PairHistoryDivisor = 29952;
 
-// Indexed [side to move][from-to].
-using QuietHistory = HistoryEntry<HistoryDivisor>[ColorCount][4096];
-// Indexed [ply 0..3][from-to].
+constexpr int FromToCount = SquareCount * SquareCount;  // the values of fromTo(move)
 constexpr int ShallowPlyHistoryPlies = 4;
-using ShallowPlyHistory = HistoryEntry<HistoryDivisor>[ShallowPlyHistoryPlies][4096];
+
+// Indexed [side to move][from-to].
+using QuietHistory = HistoryEntry<HistoryDivisor>[ColorCount][FromToCount];
+// Indexed [ply 0..3][from-to].
+using ShallowPlyHistory = HistoryEntry<HistoryDivisor>[ShallowPlyHistoryPlies][FromToCount];
 // Indexed [moved piece][destination][kind of the captured piece].
 using CaptureHistory = HistoryEntry<HistoryDivisor>[PieceCount][SquareCount][PieceTypeCount];
 // Indexed [moved piece][destination] of a move some plies after the move that selected it.
@@ -38,8 +40,20 @@ using MovePairHistory = PieceSquareHistory[2][2][PieceCount][SquareCount];
 // Indexed [piece][square] of the previous move.
 using CounterMoveTable = Move[PieceCount][SquareCount];
 
-// 29 above depth 13, else 17 d^2 + 134 d - 134.
-constexpr int historyBonus(Depth d) { return d > 13 ? 29 : 17 * d * d + 134 * d - 134; }
+// The bonus of a statistic at depth d: quadratic up to a depth, then a small constant.
+constexpr Depth HistoryBonusMaxDepth = 13;
+constexpr int HistoryBonusBeyond = 29;
+constexpr int HistoryBonusSquare = 17;
+constexpr int HistoryBonusLinear = 134;
+constexpr int historyBonus(Depth d) {
+    return d > HistoryBonusMaxDepth ? HistoryBonusBeyond
+                                    : HistoryBonusSquare * d * d + HistoryBonusLinear * d - HistoryBonusLinear;
+}
+
+// A quiet best move at this depth or deeper near the root is learnt for the first plies too,
+// with the bonus of a node this much shallower.
+constexpr Depth ShallowPlyLearnMinDepth = 12;
+constexpr Depth ShallowPlyLearnDepthCut = 7;
 
 // Applies the bonus to [piece][to] in the pair tables of the frames 1, 2, 4 and 6 plies back
 // (only 1 and 2 when the frame's side is in check), skipping frames without a real move.

@@ -1,3 +1,4 @@
+// The text of scores, win-draw-loss chances and the `info` lines of an iteration.
 #include "search/info_output.h"
 
 #include <algorithm>
@@ -10,10 +11,28 @@
 #include "search/transposition_table.h"
 #include "tablebases/tablebases.h"
 
+namespace {
+
+constexpr int CentipawnsPerPawn = 100;
+constexpr int PerMille = 1000;
+constexpr std::uint64_t MillisecondsPerSecond = 1000;
+// The table's fill is shown once the search has run this long.
+constexpr TimePoint HashfullDelayMs = 1000;
+
+// The win-rate model: a logistic curve in centipawns (clamped to +-WinRateValueCap) whose
+// centre and width are cubics in m = min(ply, WinRatePlyCap) / WinRatePlyScale.
+constexpr int WinRatePlyCap = 240;
+constexpr double WinRatePlyScale = 64.0;
+constexpr double WinRateCentre[4] = {-8.24404295, 64.23892342, -95.73056462, 153.86478679};
+constexpr double WinRateWidth[4] = {-3.37154371, 28.44489198, -56.67657741, 72.05858751};
+constexpr double WinRateValueCap = 1000.0;
+
+}  // namespace
+
 std::string scoreText(Value v) {
     std::ostringstream ss;
     if (std::abs(int(v)) < MateInMaxPly)
-        ss << "cp " << int(v) * 100 / PawnValueEg;
+        ss << "cp " << int(v) * CentipawnsPerPawn / PawnValueEg;
     else
         ss << "mate " << (v > 0 ? (MateValue - v + 1) / 2 : (-MateValue - v) / 2);
     return ss.str();
@@ -22,18 +41,18 @@ std::string scoreText(Value v) {
 int winRate(Value v, int ply) {
     // A logistic curve whose centre (the value of even chances) and width are cubics in the
     // game's progress, so the same value means different chances early and late.
-    double m = std::min(ply, 240) / 64.0;
-    double a = ((-8.24404295 * m + 64.23892342) * m - 95.73056462) * m + 153.86478679;
-    double b = ((-3.37154371 * m + 28.44489198) * m - 56.67657741) * m + 72.05858751;
-    double x = std::clamp(double(int(v) * 100) / int(PawnValueEg), -1000.0, 1000.0);  // centipawns
-    return int(0.5 + 1000 / (1 + std::exp((a - x) / b)));
+    double m = std::min(ply, WinRatePlyCap) / WinRatePlyScale;
+    double a = ((WinRateCentre[0] * m + WinRateCentre[1]) * m + WinRateCentre[2]) * m + WinRateCentre[3];
+    double b = ((WinRateWidth[0] * m + WinRateWidth[1]) * m + WinRateWidth[2]) * m + WinRateWidth[3];
+    double x = std::clamp(double(int(v) * CentipawnsPerPawn) / int(PawnValueEg), -WinRateValueCap, WinRateValueCap);
+    return int(0.5 + PerMille / (1 + std::exp((a - x) / b)));
 }
 
 std::string wdlText(Value v, int ply) {
     int win = winRate(v, ply);
     int loss = winRate(-v, ply);
     std::ostringstream ss;
-    ss << " wdl " << win << " " << 1000 - win - loss << " " << loss;
+    ss << " wdl " << win << " " << PerMille - win - loss << " " << loss;
     return ss.str();
 }
 
@@ -70,8 +89,8 @@ std::string pvLines(const Thread& thread, Depth depth, Value alpha, Value beta) 
             ss << wdlText(v, rootPos.gamePly());
         if (!tb && i == thread.multiPvIndex)
             ss << (v >= beta ? " lowerbound" : v <= alpha ? " upperbound" : "");
-        ss << " nodes " << nodes << " nps " << nodes * 1000 / elapsed;
-        if (elapsed > 1000)
+        ss << " nodes " << nodes << " nps " << nodes * MillisecondsPerSecond / elapsed;
+        if (elapsed > HashfullDelayMs)
             ss << " hashfull " << TT.hashfull();
         ss << " tbhits " << tbHits << " time " << elapsed << " pv";
         for (Move m : rm.pv)

@@ -1,9 +1,18 @@
+// The staged move selector: generation, scoring and picking of each stage's moves.
 #include "search/move_selector.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
+
+// A capture is tried with the winning ones while its SEE stays above -slope / scale of its score.
+constexpr int WinningCaptureSeeSlope = 69;
+constexpr int WinningCaptureSeeScale = 1024;
+// Quiet moves scoring at least -limit * depth are sorted; the rest keep generation order.
+constexpr int QuietSortLimitPerDepth = 3000;
+// Quiet evasions sort after every capture.
+constexpr int QuietEvasionOffset = 1 << 28;
 
 // Moves scoring at least `limit` are gathered in a prefix sorted by descending score (stable
 // for equal scores); the others stay behind it in generation order.
@@ -65,7 +74,7 @@ void MoveSelector::score() {
             m->value = (*quietHistory)[us][fromTo(m->move)] + 2 * (*pairTables[0])[moved][to] +
                        2 * (*pairTables[1])[moved][to] + 2 * (*pairTables[3])[moved][to] +
                        (*pairTables[5])[moved][to];
-            if (ply < 4)
+            if (ply < ShallowPlyHistoryPlies)
                 m->value += std::min(4, depth / 3) * (*shallowPlyHistory)[ply][fromTo(m->move)];
         } else {
             static_assert(T == Evasions);
@@ -73,7 +82,7 @@ void MoveSelector::score() {
             if (pos.isCapture(m->move))
                 m->value = PieceValues[MiddleGame][pos.pieceOn(to)] - typeOf(moved);
             else
-                m->value = (*quietHistory)[us][fromTo(m->move)] + (*pairTables[0])[moved][to] - (1 << 28);
+                m->value = (*quietHistory)[us][fromTo(m->move)] + (*pairTables[0])[moved][to] - QuietEvasionOffset;
         }
     }
 }
@@ -110,7 +119,7 @@ Move MoveSelector::nextMove(bool skipQuiets) {
 
     case WinningCaptures:
         if (Move m = select<true>([&] {
-                if (pos.seeAtLeast(cursor->move, Value(-69 * cursor->value / 1024)))
+                if (pos.seeAtLeast(cursor->move, Value(-WinningCaptureSeeSlope * cursor->value / WinningCaptureSeeScale)))
                     return true;
                 *endBadCaptures++ = *cursor;
                 return false;
@@ -136,7 +145,7 @@ Move MoveSelector::nextMove(bool skipQuiets) {
             cursor = endBadCaptures;
             endMoves = generate<Quiets>(pos, cursor);
             score<Quiets>();
-            partialInsertionSort(cursor, endMoves, -3000 * depth);
+            partialInsertionSort(cursor, endMoves, -QuietSortLimitPerDepth * depth);
         }
         ++stage;
         [[fallthrough]];

@@ -1,8 +1,11 @@
+// The quiescence search: captures (and quiet checks at its first ply, all evasions in check)
+// until the position is quiet, from a stand-pat value.
 #include <algorithm>
 
 #include "eval/evaluate.h"
 #include "search/move_selector.h"
 #include "search/search.h"
+#include "search/search_tuning.h"
 #include "search/thread.h"
 #include "search/transposition_table.h"
 #include "search/tt_value.h"
@@ -67,7 +70,7 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
         }
         if (pvNode && bestValue > alpha)
             alpha = bestValue;
-        futilityBase = bestValue + 155;
+        futilityBase = bestValue + SearchTuning::QsFutilityMargin;
     }
 
     const PieceSquareHistory* pairTables[6] = {(frame - 1)->pairHistory, (frame - 2)->pairHistory, nullptr,
@@ -85,7 +88,7 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
         // Futility: captures that cannot lift the score to alpha even with their victim.
         if (bestValue > TbLossInMaxPly && !givesCheck && futilityBase > -KnownWinValue &&
             !(typeOf(movedPiece) == Pawn && relativeRank(us, to) >= Rank6)) {
-            if (moveCount > 2)
+            if (moveCount > SearchTuning::QsFutilityMoveLimit)
                 continue;
 
             const Value futilityValue = futilityBase + PieceValues[EndGame][pos.pieceOn(to)];

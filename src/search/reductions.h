@@ -6,11 +6,22 @@
 
 #include "board/types.h"
 
-extern int ReductionTable[256];
+// Entries for depths and move numbers 0..255.
+constexpr int ReductionTableSize = 256;
+// Entry i = (base + threadWeight * ln(threads)) * ln(i + ln(i) / 4).
+constexpr double ReductionTableBase = 21.3;
+constexpr double ReductionTableThreadWeight = 2;
+// The product of two entries counts in 1/1024 plies, rounded from `ReductionRounding`; above
+// `ReductionNotImprovingBound` a node that is not improving reduces one ply more.
+constexpr int ReductionScale = 1024;
+constexpr int ReductionRounding = 503;
+constexpr int ReductionNotImprovingBound = 915;
+
+extern int ReductionTable[ReductionTableSize];
 
 void buildReductionTable(std::size_t threadCount);
 
 inline Depth reduction(bool improving, Depth depth, int moveNumber) {
     int r = ReductionTable[depth] * ReductionTable[moveNumber];
-    return (r + 503) / 1024 + (!improving && r > 915);
+    return (r + ReductionRounding) / ReductionScale + (!improving && r > ReductionNotImprovingBound);
 }

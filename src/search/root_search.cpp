@@ -15,6 +15,7 @@
 #include "search/info_output.h"
 #include "search/perft.h"
 #include "search/search.h"
+#include "search/search_tuning.h"
 #include "search/strength_limit.h"
 #include "search/thread.h"
 #include "search/time_manager.h"
@@ -31,6 +32,36 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
 Score contemptScore(int ct, Color us) {
     const Score s = makeScore(ct, ct / 2);
     return us == White ? s : -s;
+}
+
+// How much a draw is worse than an even position for the side to move at the root, from the
+// option (in centipawns) and, in analysis, for the side "Analysis Contempt" names.
+int rootContempt(const SearchOptions& options, const SearchLimits& limits, Color us) {
+    int ct = options.contempt * PawnValueEg / SearchTuning::ContemptUnit;
+    if (limits.infinite || options.analyseMode) {
+        if (equalsIgnoringCase(options.analysisContempt, "Off"))
+            ct = 0;
+        else if ((equalsIgnoringCase(options.analysisContempt, "White") && us == Black) ||
+                 (equalsIgnoringCase(options.analysisContempt, "Black") && us == White))
+            ct = -ct;
+    }
+    return ct;
+}
+
+// More contempt when ahead, less when behind, by the line's previous score.
+int dynamicContempt(int ct, Value previousScore) {
+    using namespace SearchTuning;
+    return ct + (DynamicContemptBase - ct / 2) * previousScore / (std::abs(previousScore) + DynamicContemptScale);
+}
+
+// The root is now two plies further into the game: the first plies' history moves up by two.
+void shiftShallowPlyHistory(HistoryTables& histories) {
+    for (int ply : {2, 3}) {
+        std::copy(std::begin(histories.shallowPlyHistory[ply]), std::end(histories.shallowPlyHistory[ply]),
+                  std::begin(histories.shallowPlyHistory[ply - 2]));
+        for (auto& entry : histories.shallowPlyHistory[ply])
+            entry = 0;
+    }
 }
 
 // The first two moves of the line to report: appends the table's reply when the search did
@@ -124,7 +155,8 @@ void MainThread::checkTime() {
 
     const SearchLimits& limits = Threads.limits;
     // A small node limit is checked more often, so that it is not overshot by much.
-    checkCountdown = limits.nodes ? int(std::min<std::int64_t>(1024, limits.nodes / 1024)) : 1024;
+    checkCountdown = limits.nodes ? int(std::min<std::int64_t>(ClockCheckNodes, limits.nodes / NodeLimitChecks))
+                                  : ClockCheckNodes;
 
     const TimePoint elapsed = Time.elapsed(Threads.totalNodes());
 
@@ -132,19 +164,18 @@ void MainThread::checkTime() {
     if (ponder)
         return;
 
-    if ((limits.usesTimeManagement() && (elapsed > Time.maximum() - 10 || stopWhenPonderhit)) ||
+    if ((limits.usesTimeManagement() && (elapsed > Time.maximum() - MaximumMarginMs || stopWhenPonderhit)) ||
         (limits.movetime && elapsed >= limits.movetime) ||
         (limits.nodes && Threads.totalNodes() >= std::uint64_t(limits.nodes)))
         Threads.stop = true;
 }
 
 void Thread::iterativeDeepening() {
-    // Seven frames before the root let the search read frames up to seven plies back.
-    SearchFrame frames[MaxPly + 10];
-    SearchFrame* frame = frames + 7;
+    SearchFrame frames[FrameCount];
+    SearchFrame* frame = frames + FramesBeforeRoot;
     Move pv[MaxPly + 1];
-    std::memset(static_cast<void*>(frame - 7), 0, 10 * sizeof(SearchFrame));
-    for (int i = 7; i > 0; --i)
+    std::memset(static_cast<void*>(frame - FramesBeforeRoot), 0, FramesCleared * sizeof(SearchFrame));
+    for (int i = FramesBeforeRoot; i > 0; --i)
         (frame - i)->pairHistory = histories.nullMoveTable();
     frame->pv = pv;
 
@@ -163,42 +194,24 @@ void Thread::iterativeDeepening() {
     if (mainThread)
         std::fill(std::begin(mainThread->iterationScores), std::end(mainThread->iterationScores),
                   mainThread->previousBestScore == InfiniteValue ? DrawValue : mainThread->previousBestScore);
-
-    // The root is now two plies further into the game.
-    for (int ply : {2, 3}) {
-        std::copy(std::begin(histories.shallowPlyHistory[ply]), std::end(histories.shallowPlyHistory[ply]),
-                  std::begin(histories.shallowPlyHistory[ply - 2]));
-        for (auto& entry : histories.shallowPlyHistory[ply])
-            entry = 0;
-    }
+    shiftShallowPlyHistory(histories);
 
     std::size_t lines = std::size_t(std::max(options.multiPv, 1));
     const int level = strengthLevel(options, RandomGenerator(std::uint64_t(now())).next());
     const bool limitedStrength = level < FullStrengthLevel;
     if (limitedStrength)
-        lines = std::max<std::size_t>(lines, 4);
+        lines = std::max<std::size_t>(lines, 4);  // a weakened search picks among four lines
     lines = std::min(lines, rootMoves.size());
     Move weakerMove = NoMove;
 
-    ttHitRate = 2097152;
-
-    // Contempt: how much a draw is worse than an even position for the side to move at the root.
-    int ct = options.contempt * PawnValueEg / 100;
-    if (limits.infinite || options.analyseMode) {
-        if (equalsIgnoringCase(options.analysisContempt, "Off"))
-            ct = 0;
-        else if ((equalsIgnoringCase(options.analysisContempt, "White") && us == Black) ||
-                 (equalsIgnoringCase(options.analysisContempt, "Black") && us == White))
-            ct = -ct;
-    }
+    ttHitRate = SearchTuning::HitRateStart;
+    const int ct = rootContempt(options, limits, us);
     evalCaches.contempt = contemptScore(ct, us);
-
     int searchAgainCount = 0;
 
     while (++rootDepth < MaxPly && !Threads.stop && !(mainThread && limits.depth && rootDepth > limits.depth)) {
         if (mainThread)
             totalBestMoveChanges /= 2;
-
         for (RootMove& rootMove : rootMoves)
             rootMove.previousScore = rootMove.score;
 
@@ -219,53 +232,19 @@ void Thread::iterativeDeepening() {
             }
 
             selectiveDepth = 0;
-
-            if (rootDepth >= 4) {
+            if (rootDepth >= SearchTuning::AspirationMinDepth) {
                 const Value prev = rootMoves[multiPvIndex].previousScore;
-                delta = Value(17);
+                delta = Value(SearchTuning::AspirationDelta);
                 alpha = std::max(prev - delta, -InfiniteValue);
                 beta = std::min(prev + delta, InfiniteValue);
-
-                // More contempt when ahead, less when behind.
-                const int dct = ct + (113 - ct / 2) * prev / (std::abs(prev) + 147);
-                evalCaches.contempt = contemptScore(dct, us);
+                evalCaches.contempt = contemptScore(dynamicContempt(ct, prev), us);
             }
 
-            failHighCount = 0;
-            while (true) {
-                const Depth adjustedDepth = std::max(1, rootDepth - failHighCount - searchAgainCount);
-                bestValue = alphaBeta<PvNode>(*this, rootPosition, frame, alpha, beta, adjustedDepth, false);
-
-                // Unsearched moves keep their previous score and order, so sorting is safe
-                // even after a stop.
-                std::stable_sort(rootMoves.begin() + multiPvIndex, rootMoves.begin() + multiPvLast);
-
-                if (Threads.stop)
-                    break;
-
-                if (mainThread && lines == 1 && (bestValue <= alpha || bestValue >= beta) &&
-                    Time.elapsed(Threads.totalNodes()) > 3000)
-                    printPvLines(*this, rootDepth, alpha, beta);
-
-                if (bestValue <= alpha) {
-                    beta = Value((alpha + beta) / 2);
-                    alpha = std::max(bestValue - delta, -InfiniteValue);
-                    failHighCount = 0;
-                    if (mainThread)
-                        mainThread->stopWhenPonderhit = false;
-                } else if (bestValue >= beta) {
-                    beta = std::min(bestValue + delta, InfiniteValue);
-                    ++failHighCount;
-                } else
-                    break;
-
-                delta += delta / 4 + 5;
-            }
-
+            bestValue = aspirationSearch(frame, alpha, beta, delta, lines, searchAgainCount);
             std::stable_sort(rootMoves.begin() + pvFirst, rootMoves.begin() + multiPvIndex + 1);
 
             if (mainThread &&
-                (Threads.stop || multiPvIndex + 1 == lines || Time.elapsed(Threads.totalNodes()) > 3000))
+                (Threads.stop || multiPvIndex + 1 == lines || Time.elapsed(Threads.totalNodes()) > ReportDelayMs))
                 printPvLines(*this, rootDepth, alpha, beta);
         }
 
@@ -286,41 +265,12 @@ void Thread::iterativeDeepening() {
         if (limitedStrength && rootDepth == level + 1)
             weakerMove = pickWeakerMove(rootMoves, level, lines, weakeningRandom());
 
-        if (limits.usesTimeManagement() && !Threads.stop && !mainThread->stopWhenPonderhit) {
-            double fallingEval = (318 + 6 * (mainThread->previousBestScore - bestValue) +
-                                  6 * (mainThread->iterationScores[iterIndex] - bestValue)) /
-                                 825.0;
-            fallingEval = std::clamp(fallingEval, 0.5, 1.5);
-
-            // A best move that has held for many iterations needs less time.
-            timeReduction = lastBestMoveDepth + 9 < completedDepth ? 1.92 : 0.95;
-            const double reduction = (1.47 + mainThread->lastTimeReduction) / (2.32 * timeReduction);
-
-            for (auto& thread : Threads) {
-                totalBestMoveChanges += double(thread->bestMoveChangeCount.load());
-                thread->bestMoveChangeCount = 0;
-            }
-            const double instability = 1 + 2 * totalBestMoveChanges / double(Threads.size());
-
-            double totalTime = double(Time.optimum()) * fallingEval * reduction * instability;
-            if (rootMoves.size() == 1)
-                totalTime = std::min(500.0, totalTime);
-
-            const double elapsed = double(Time.elapsed(Threads.totalNodes()));
-            if (elapsed > totalTime) {
-                // While pondering the answer must wait for "ponderhit".
-                if (mainThread->ponder)
-                    mainThread->stopWhenPonderhit = true;
-                else
-                    Threads.stop = true;
-            } else if (Threads.deepenNextIteration && !mainThread->ponder && elapsed > totalTime * 0.58)
-                Threads.deepenNextIteration = false;
-            else
-                Threads.deepenNextIteration = true;
-        }
+        if (limits.usesTimeManagement() && !Threads.stop && !mainThread->stopWhenPonderhit)
+            timeReduction = mainThread->manageTime(bestValue, mainThread->iterationScores[iterIndex],
+                                                   lastBestMoveDepth, totalBestMoveChanges);
 
         mainThread->iterationScores[iterIndex] = bestValue;
-        iterIndex = (iterIndex + 1) & 3;
+        iterIndex = (iterIndex + 1) % std::size(mainThread->iterationScores);
     }
 
     if (!mainThread)
@@ -333,4 +283,62 @@ void Thread::iterativeDeepening() {
             weakerMove = pickWeakerMove(rootMoves, level, lines, weakeningRandom());
         std::swap(rootMoves[0], *std::find(rootMoves.begin(), rootMoves.end(), weakerMove));
     }
+}
+
+Value Thread::aspirationSearch(SearchFrame* frame, Value& alpha, Value& beta, Value& delta, std::size_t lines,
+                               int searchAgainCount) {
+    MainThread* mainThread = index == 0 ? static_cast<MainThread*>(this) : nullptr;
+    failHighCount = 0;
+    while (true) {
+        const Depth adjustedDepth = std::max(1, rootDepth - failHighCount - searchAgainCount);
+        const Value bestValue = alphaBeta<PvNode>(*this, rootPosition, frame, alpha, beta, adjustedDepth, false);
+
+        // Unsearched moves keep their previous score and order, so sorting is safe even after a stop.
+        std::stable_sort(rootMoves.begin() + multiPvIndex, rootMoves.begin() + multiPvLast);
+
+        if (Threads.stop)
+            return bestValue;
+
+        if (mainThread && lines == 1 && (bestValue <= alpha || bestValue >= beta) &&
+            Time.elapsed(Threads.totalNodes()) > ReportDelayMs)
+            printPvLines(*this, rootDepth, alpha, beta);
+
+        if (bestValue <= alpha) {
+            beta = Value((alpha + beta) / 2);
+            alpha = std::max(bestValue - delta, -InfiniteValue);
+            failHighCount = 0;
+            if (mainThread)
+                mainThread->stopWhenPonderhit = false;
+        } else if (bestValue >= beta) {
+            beta = std::min(bestValue + delta, InfiniteValue);
+            ++failHighCount;
+        } else
+            return bestValue;
+
+        delta += delta / 4 + 5;  // the window widens by a quarter and five more each time
+    }
+}
+
+double MainThread::manageTime(Value bestValue, Value earlierScore, Depth lastBestMoveDepth,
+                              double& totalBestMoveChanges) {
+    for (auto& thread : Threads) {
+        totalBestMoveChanges += double(thread->bestMoveChangeCount.load());
+        thread->bestMoveChangeCount = 0;
+    }
+    const IterationBudget budget =
+        Time.budgetAfter({bestValue, previousBestScore, earlierScore, lastBestMoveDepth, completedDepth,
+                          lastTimeReduction, totalBestMoveChanges, Threads.size(), rootMoves.size()});
+
+    const double elapsed = double(Time.elapsed(Threads.totalNodes()));
+    if (elapsed > budget.totalTime) {
+        // While pondering the answer must wait for "ponderhit".
+        if (ponder)
+            stopWhenPonderhit = true;
+        else
+            Threads.stop = true;
+    } else if (Threads.deepenNextIteration && !ponder && elapsed > budget.totalTime * TimeManager::DeepenShare)
+        Threads.deepenNextIteration = false;
+    else
+        Threads.deepenNextIteration = true;
+    return budget.timeReduction;
 }

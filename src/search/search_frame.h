@@ -5,6 +5,13 @@
 #include "board/types.h"
 #include "search/history.h"
 
+// The frames of one search: seven before the root, then one per ply and three beyond the last,
+// for the child and grandchild frames a node prepares. A search clears the frames before the
+// root, the root's and the two it prepares.
+constexpr int FramesBeforeRoot = 7;
+constexpr int FrameCount = FramesBeforeRoot + MaxPly + 3;
+constexpr int FramesCleared = FramesBeforeRoot + 3;
+
 struct SearchFrame {
     Move* pv;                         // where this ply's principal variation goes (PV nodes)
     PieceSquareHistory* pairHistory;  // table selected by currentMove

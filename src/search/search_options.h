@@ -6,16 +6,23 @@
 
 #include "nnue/nnue.h"
 
+// The defaults of the options, as the option table gives them.
+constexpr int FullStrengthLevel = 20;  // "Skill Level" at full strength, its default and maximum
+constexpr int DefaultElo = 1350;
+constexpr int DefaultContempt = 24;  // centipawns
+constexpr int DefaultMoveOverhead = 10;  // milliseconds
+constexpr int DefaultSlowMover = 100;  // percent
+
 struct SearchOptions {
     int multiPv = 1;
-    int skillLevel = 20;
+    int skillLevel = FullStrengthLevel;
     bool limitStrength = false;
-    int elo = 1350;
-    int contempt = 24;
+    int elo = DefaultElo;
+    int contempt = DefaultContempt;
     std::string analysisContempt = "Both";  // compared without regard to case
     bool analyseMode = false;
-    int moveOverhead = 10;
-    int slowMover = 100;
+    int moveOverhead = DefaultMoveOverhead;
+    int slowMover = DefaultSlowMover;
     int nodestime = 0;
     bool ponder = false;
     bool showWdl = false;

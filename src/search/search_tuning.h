@@ -142,11 +142,22 @@ constexpr Depth FailLowRewardMinDepth = 3;
 // From this depth a node's PV mark follows the search result (and a PV parent's).
 constexpr Depth PvMarkMinDepth = 4;
 
+// --- Root ---------------------------------------------------------------------------------------
+
+// Aspiration windows from this depth, this wide at first around the line's previous score.
+constexpr Depth AspirationMinDepth = 4;
+constexpr int AspirationDelta = 17;
+// "Contempt" is given in centipawns; it grows when ahead and shrinks when behind:
+// ct + (base - ct / 2) * score / (|score| + scale).
+constexpr int ContemptUnit = 100;
+constexpr int DynamicContemptBase = 113;
+constexpr int DynamicContemptScale = 147;
+
 // --- Quiescence -----------------------------------------------------------------------------
 
 // Futility: what a capture adds to the stand-pat value besides its victim.
 constexpr int QsFutilityMargin = 155;
-// Only the first moves of a node escape futility pruning.
+// Past this many moves, a move that futility applies to is skipped outright.
 constexpr int QsFutilityMoveLimit = 2;
 
 }  // namespace SearchTuning

@@ -10,8 +10,6 @@
 #include "search/root_move.h"
 #include "search/search_options.h"
 
-constexpr int FullStrengthLevel = 20;
-
 // The level 0..20 of a search; a fractional level from the Elo rating is rounded up with the
 // probability of its fraction, decided by the low ten bits of `randomDraw`.
 int strengthLevel(const SearchOptions& options, std::uint64_t randomDraw);

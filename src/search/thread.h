@@ -21,10 +21,14 @@
 #include "search/search_options.h"
 #include "tablebases/tablebases.h"
 
+struct SearchFrame;
+
+constexpr std::size_t CacheLineBytes = 64;
+
 // One operating-system thread that sleeps until it is given a search. Allocated on 64-byte
 // boundaries (alignas below) because its caches are read on every node. As the owner of the
 // positions it searches, it counts their nodes.
-class alignas(64) Thread : public PositionOwner {
+class alignas(CacheLineBytes) Thread : public PositionOwner {
 public:
     Thread(std::size_t index, bool bindToNode);
     virtual ~Thread();
@@ -60,6 +64,11 @@ public:
 
 protected:
     void iterativeDeepening();
+    // One MultiPV line of an iteration: searches with a window around the line's previous
+    // score, widening it on each fail low or high, until the score falls inside or the
+    // search stops. Returns the last score.
+    Value aspirationSearch(SearchFrame* frame, Value& alpha, Value& beta, Value& delta, std::size_t lines,
+                           int searchAgainCount);
 
 private:
     static void* threadEntry(void* self);
@@ -79,8 +88,12 @@ public:
     using Thread::Thread;
 
     void search() override;
-    // Called at every node of the main thread's search; reads the clock once per 1024 nodes.
+    // Called at every node of the main thread's search; reads the clock once per ClockCheckNodes.
     void checkTime();
+    // After an iteration with a clock: stops the search (or marks it to stop on ponderhit) once
+    // the iteration's budget is spent, decides whether the next iteration deepens, and returns
+    // the time reduction to keep for the next move.
+    double manageTime(Value bestValue, Value earlierScore, Depth lastBestMoveDepth, double& totalBestMoveChanges);
 
     double lastTimeReduction = 1.0;
     Value previousBestScore = InfiniteValue;

@@ -133,6 +133,9 @@ std::uint64_t ThreadPool::totalTablebaseHits() const {
     return sum;
 }
 
+// Every thread's vote counts its score above the lowest, plus this, times its depth.
+constexpr int VoteScoreOffset = 14;
+
 Thread* ThreadPool::bestThread() const {
     auto score = [](const Thread* t) { return t->rootMoves[0].score; };
     auto move = [](const Thread* t) { return t->rootMoves[0].pv[0]; };
@@ -145,7 +148,7 @@ Thread* ThreadPool::bestThread() const {
     std::map<Move, std::int64_t> votes;
     for (auto& owned : threads) {
         Thread* t = owned.get();
-        votes[move(t)] += (score(t) - minScore + 14) * t->completedDepth;
+        votes[move(t)] += (score(t) - minScore + VoteScoreOffset) * t->completedDepth;
 
         if (std::abs(score(best)) >= TbWinInMaxPly) {
             // A proven result is only replaced by a better one: the shortest win, the longest defence.

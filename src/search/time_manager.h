@@ -3,12 +3,39 @@
 // set, time is counted in nodes so games play the same on any machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/types.h"
 #include "platform/clock.h"
 #include "search/search_limits.h"
 #include "search/search_options.h"
+
+// What one completed iteration of the main thread tells the time manager.
+struct IterationResult {
+    Value bestValue;
+    Value previousMoveScore;   // the best score of the previous move's search
+    Value earlierScore;        // the score of the iteration four back
+    Depth lastBestMoveChange;  // the iteration at which the best move last changed
+    Depth completedDepth;
+    double previousReduction;  // the previous move's timeReduction
+    double bestMoveChanges;    // summed over the threads, halved every iteration
+    std::size_t threadCount;
+    std::size_t rootMoveCount;
+};
+
+// How the iteration's result scales the optimum time.
+struct IterationBudget {
+    double totalTime;      // milliseconds (or nodes) the move may take
+    double timeReduction;  // how much less a long-held best move needs, kept for the next move
+};
+
+// The main thread reads the clock once per this many nodes; a node limit is checked about
+// this many times over its length.
+constexpr int ClockCheckNodes = 1024;
+constexpr int NodeLimitChecks = 1024;
+// A search with a clock stops this close to the maximum.
+constexpr TimePoint MaximumMarginMs = 10;
 
 class TimeManager {
 public:
@@ -18,6 +45,12 @@ public:
 
     TimePoint optimum() const { return targetTime; }
     TimePoint maximum() const { return hardLimit; }
+
+    // The optimum scaled by how much the score fell, how long the best move has held and how
+    // often it changed.
+    IterationBudget budgetAfter(const IterationResult& r) const;
+    // Past this share of the budget the next iteration would not finish: it repeats the depth.
+    static constexpr double DeepenShare = 0.58;
 
     // Milliseconds since the search started, or the nodes searched in nodes-as-time mode.
     TimePoint elapsed(std::uint64_t totalNodes) const {

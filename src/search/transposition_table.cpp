@@ -12,11 +12,25 @@
 
 TranspositionTable TT;
 
+namespace {
+
+constexpr std::uint64_t BytesPerMebibyte = 1024 * 1024;
+// The generation counts in the top five bits of ageBound, in steps of 8; adding this before
+// masking makes the age come out right across the counter's wrap-around (and keeps the low bits
+// of the entry out of it).
+constexpr int GenerationWrapOffset = 263;
+constexpr int GenerationMask = 0xF8;
+// hashfull looks at this many clusters and counts in per mille.
+constexpr std::uint64_t HashfullSample = 1000;
+constexpr int PerMille = 1000;
+
+}  // namespace
+
 TranspositionTable::~TranspositionTable() { freeLargePages(clusters); }
 
 void TranspositionTable::resize(std::size_t mebibytes, std::size_t threadCount) {
     freeLargePages(clusters);
-    clusterCount = std::uint64_t(mebibytes) * 1024 * 1024 / sizeof(TranspositionCluster);
+    clusterCount = std::uint64_t(mebibytes) * BytesPerMebibyte / sizeof(TranspositionCluster);
     clusters = static_cast<TranspositionCluster*>(allocateLargePages(clusterCount * sizeof(TranspositionCluster)));
     if (!clusters)
         exitWithError(("Failed to allocate " + std::to_string(mebibytes) + "MB for transposition table.").c_str());
@@ -61,7 +75,7 @@ TranspositionEntry* TranspositionTable::probe(Key key, bool& found) {
         }
     // Deep entries are worth keeping; every search of age costs 8.
     auto worth = [this](const TranspositionEntry& e) {
-        return int(e.storedDepth) - ((263 + currentGeneration - e.ageBound) & 0xF8);
+        return int(e.storedDepth) - ((GenerationWrapOffset + currentGeneration - e.ageBound) & GenerationMask);
     };
     TranspositionEntry* replace = &entries[0];
     for (int i = 1; i < ClusterSize; ++i)
@@ -88,10 +102,10 @@ void TranspositionTable::save(TranspositionEntry* entry, Key key, Value value, b
 }
 
 int TranspositionTable::hashfull() const {
-    const std::uint64_t sample = clusterCount < 1000 ? clusterCount : 1000;
+    const std::uint64_t sample = clusterCount < HashfullSample ? clusterCount : HashfullSample;
     int count = 0;
     for (std::uint64_t i = 0; i < sample; ++i)
         for (const TranspositionEntry& e : clusters[i].entries)
-            count += e.storedDepth && (e.ageBound & 0xF8) == currentGeneration;
-    return sample ? int(count * 1000 / (ClusterSize * sample)) : 0;
+            count += e.storedDepth && (e.ageBound & GenerationMask) == currentGeneration;
+    return sample ? int(count * PerMille / (ClusterSize * sample)) : 0;
 }

@@ -25,6 +25,7 @@ struct TranspositionEntry {
 };
 
 constexpr int ClusterSize = 3;
+constexpr int KeyBits = 64;
 
 // Half a cache line.
 struct TranspositionCluster {
@@ -62,8 +63,9 @@ public:
     // Per mille of the first 1000 clusters written or found in the current search.
     int hashfull() const;
 
+    // The key times the cluster count, high half: a cluster chosen evenly by the key.
     TranspositionCluster* clusterFor(Key key) const {
-        return &clusters[std::size_t((unsigned __int128)key * clusterCount >> 64)];
+        return &clusters[std::size_t((unsigned __int128)key * clusterCount >> KeyBits)];
     }
     void prefetch(Key key) const { __builtin_prefetch(clusterFor(key)); }
 

@@ -26,7 +26,7 @@ ALLOWED = {
 }
 
 # A line that names a number: a constant's definition or a check on a type's size.
-NAMING_LINE = re.compile(r"\s*((static|inline)\s+)*(constexpr\b|static_assert\b)")
+NAMING_LINE = re.compile(r"\s*(((static|inline)\s+)*constexpr\s+[\w:<>, ]+?\s+\w+(\[[^\]]*\])*\s*=[^=]|static_assert\b)")
 
 
 def sources(root):
@@ -80,8 +80,11 @@ def report_literals(root):
             if NAMING_LINE.match(line):
                 continue
             for m in re.finditer(r"(?<![\w.])(\d[\d']*\.?\d*(?:[eE][-+]?\d+)?)[uUlLfF]*(?![\w.])", line):
-                digits = re.sub(r"\D", "", m.group(1).split("e")[0].split("E")[0])
-                if len(digits.lstrip("0")) >= 2 or (len(digits) >= 2 and "." in m.group(1)):
+                number = re.split("[eE]", m.group(1))[0].replace("'", "")
+                digits = number.replace(".", "").lstrip("0")
+                if "." in number:
+                    digits = digits.rstrip("0")  # 1.0 and 2.50 carry one and two digits
+                if len(digits) >= 2:
                     print(f"  {p.relative_to(root)}:{n}: {line.strip()}")
                     bad += 1
                     break
