@@ -43,5 +43,12 @@ if(NOT CORVATINE_TARGET STREQUAL "native" AND NOT target_is_arm STREQUAL compile
                       "compiler; for armv8 targets on x86 use the AArch64 toolchain file")
 endif()
 
+# The oldest processor of the architecture, for the start-up check that must run everywhere.
+if(compiler_is_arm)
+  set(CORVATINE_BASELINE_OPTIONS -march=armv8-a)
+else()
+  set(CORVATINE_BASELINE_OPTIONS -march=x86-64 -mtune=generic)
+endif()
+
 add_compile_options(${CORVATINE_TARGET_OPTIONS})
 add_compile_definitions(CORVATINE_TARGET="${CORVATINE_TARGET}")

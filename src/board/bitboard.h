@@ -56,11 +56,14 @@ extern MagicEntry RookMagicEntries[SquareCount];
 void buildAttackTables();
 std::string bitboardText(Bitboard b);
 
-// No hardware population count: every count goes through the 16-bit table so that all
-// builds agree bit for bit.
+// The processor's own bit count where the target has one, the 16-bit table otherwise.
 inline int countBits(Bitboard b) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+    return __builtin_popcountll(b);
+#else
     return BitCount16[b & 0xFFFF] + BitCount16[(b >> 16) & 0xFFFF] + BitCount16[(b >> 32) & 0xFFFF] +
            BitCount16[b >> 48];
+#endif
 }
 
 inline Square lowestSquare(Bitboard b) { return Square(__builtin_ctzll(b)); }

@@ -41,8 +41,17 @@ std::string buildDescription() {
 #endif
        << " on " << SystemName
        << "\nCompilation settings include: "
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__aarch64__)
        << " 64bit"
+#endif
+#if defined(__SSE2__)
+       << " SSE2"
+#endif
+#if defined(__SSSE3__)
+       << " SSSE3"
+#endif
+#if defined(__SSE4_1__)
+       << " SSE4.1"
 #endif
 #if defined(__POPCNT__)
        << " POPCNT"
@@ -50,9 +59,19 @@ std::string buildDescription() {
 #if defined(__AVX2__)
        << " AVX2"
 #endif
-#if defined(__SSE2__)
-       << " SSE2"
+#if defined(__AVX512BW__)
+       << " AVX512BW"
 #endif
+#if defined(__AVX512VNNI__)
+       << " VNNI"
+#endif
+#if defined(__ARM_NEON)
+       << " NEON"
+#endif
+#if defined(__ARM_FEATURE_DOTPROD)
+       << " DOTPROD"
+#endif
+       << "\nProcessor target: " << CORVATINE_TARGET
        << "\n__VERSION__ macro expands to: " << __VERSION__ << "\n";
     return ss.str();
 }

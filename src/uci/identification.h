@@ -10,5 +10,6 @@ std::string engineIdentity(bool toUci);
 // The date stamp ddmmyy of a build date written as __DATE__ writes it ("Dec 31 2020").
 std::string dateStamp(const std::string& buildDate);
 
-// The `compiler` answer: compiler, platform and the instruction-set features of this build.
+// The `compiler` answer: compiler, platform, the instruction sets this build uses and the
+// processor target it was built for.
 std::string buildDescription();

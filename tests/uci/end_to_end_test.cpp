@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -237,15 +238,26 @@ TEST(EndToEnd, BoardPictureEndsWithTablebaseResultsWhereTheyApply) {
 
 TEST(EndToEnd, CompilerDescribesTheBuild) {
     EngineRun run = runEngine("compiler\n");
-    ASSERT_EQ(run.lines.size(), 1u + 5) << run.replies();
+    ASSERT_EQ(run.lines.size(), 1u + 6) << run.replies();
     EXPECT_EQ(run.lines[1], "");
     EXPECT_TRUE(std::regex_match(run.lines[2], std::regex("Compiled by \\S+ \\d+\\.\\d+\\.\\d+ on Linux"))) << run.lines[2];
-    if (std::string(CORVATINE_TARGET) == "x86-64")
-        EXPECT_EQ(run.lines[3], "Compilation settings include:  64bit SSE2");
-    else
+    // Each target names the instruction sets its network code and bit counts use.
+    const std::map<std::string, std::string> settings = {
+        {"x86-64", " 64bit SSE2"},
+        {"x86-64-v2", " 64bit SSE2 SSSE3 SSE4.1 POPCNT"},
+        {"x86-64-v3", " 64bit SSE2 SSSE3 SSE4.1 POPCNT AVX2"},
+        {"x86-64-avx512", " 64bit SSE2 SSSE3 SSE4.1 POPCNT AVX2 AVX512BW"},
+        {"x86-64-avx512-vnni", " 64bit SSE2 SSSE3 SSE4.1 POPCNT AVX2 AVX512BW VNNI"},
+        {"armv8", " 64bit NEON"},
+        {"armv8-dotprod", " 64bit NEON DOTPROD"}};
+    auto expected = settings.find(CORVATINE_TARGET);
+    if (expected != settings.end())
+        EXPECT_EQ(run.lines[3], "Compilation settings include: " + expected->second);
+    else  // native: whatever the building machine has
         EXPECT_EQ(run.lines[3].rfind("Compilation settings include:  64bit", 0), 0u) << run.lines[3];
-    EXPECT_EQ(run.lines[4], std::string("__VERSION__ macro expands to: ") + __VERSION__);
-    EXPECT_EQ(run.lines[5], "");
+    EXPECT_EQ(run.lines[4], std::string("Processor target: ") + CORVATINE_TARGET);
+    EXPECT_EQ(run.lines[5], std::string("__VERSION__ macro expands to: ") + __VERSION__);
+    EXPECT_EQ(run.lines[6], "");
 }
 
 TEST(EndToEnd, DebugLogCopiesBothDirectionsIntoTheFirstFile) {
