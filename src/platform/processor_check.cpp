@@ -44,17 +44,11 @@ constexpr const char* Baseline = "NEON";
 constexpr Target Targets[] = {{"armv8", 0}, {"armv8-dotprod", FeatureDotProd}};
 #else
 constexpr const char* Baseline = "SSE2";
-constexpr std::uint32_t V2 = FeatureSse3 | FeatureSsse3 | FeatureSse41 | FeatureSse42 | FeaturePopcnt | FeatureCx16 |
-                             FeatureLahf;
-constexpr std::uint32_t V3 = V2 | FeatureAvx | FeatureAvx2 | FeatureBmi1 | FeatureBmi2 | FeatureF16c | FeatureFma |
-                             FeatureLzcnt | FeatureMovbe;
-constexpr std::uint32_t Avx512 = V3 | FeatureAvx512F | FeatureAvx512Bw | FeatureAvx512Cd | FeatureAvx512Dq |
-                                 FeatureAvx512Vl;
 constexpr Target Targets[] = {{"x86-64", 0},
-                              {"x86-64-v2", V2},
-                              {"x86-64-v3", V3},
-                              {"x86-64-avx512", Avx512},
-                              {"x86-64-avx512-vnni", Avx512 | FeatureAvx512Vnni}};
+                              {"x86-64-v2", X86V2Features},
+                              {"x86-64-v3", X86V3Features},
+                              {"x86-64-avx512", X86Avx512Features},
+                              {"x86-64-avx512-vnni", X86Avx512Features | FeatureAvx512Vnni}};
 #endif
 
 // Appends to a fixed buffer, cutting what does not fit.

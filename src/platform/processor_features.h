@@ -33,6 +33,14 @@ enum ProcessorFeature : std::uint32_t {
     FeatureDotProd = 1u << 21,
 };
 
+// The x86 levels the targets are built for, each with all of the one before.
+constexpr std::uint32_t X86V2Features = FeatureSse3 | FeatureSsse3 | FeatureSse41 | FeatureSse42 | FeaturePopcnt |
+                                        FeatureCx16 | FeatureLahf;
+constexpr std::uint32_t X86V3Features = X86V2Features | FeatureAvx | FeatureAvx2 | FeatureBmi1 | FeatureBmi2 |
+                                        FeatureF16c | FeatureFma | FeatureLzcnt | FeatureMovbe;
+constexpr std::uint32_t X86Avx512Features = X86V3Features | FeatureAvx512F | FeatureAvx512Bw | FeatureAvx512Cd |
+                                            FeatureAvx512Dq | FeatureAvx512Vl;
+
 // What the build was compiled to use beyond the architecture's baseline (SSE2 on x86-64,
 // NEON on AArch64), from the compiler's own macros.
 extern const std::uint32_t BuildFeatures;

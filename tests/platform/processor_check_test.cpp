@@ -6,12 +6,7 @@
 
 namespace {
 
-constexpr std::uint32_t V2 = FeatureSse3 | FeatureSsse3 | FeatureSse41 | FeatureSse42 | FeaturePopcnt | FeatureCx16 |
-                             FeatureLahf;
-constexpr std::uint32_t V3 = V2 | FeatureAvx | FeatureAvx2 | FeatureBmi1 | FeatureBmi2 | FeatureF16c | FeatureFma |
-                             FeatureLzcnt | FeatureMovbe;
-constexpr std::uint32_t Avx512 = V3 | FeatureAvx512F | FeatureAvx512Bw | FeatureAvx512Cd | FeatureAvx512Dq |
-                                 FeatureAvx512Vl;
+constexpr std::uint32_t V2 = X86V2Features, V3 = X86V3Features, Avx512 = X86Avx512Features;
 
 std::string refusal(std::uint32_t needed, std::uint32_t present, const char* target) {
     char line[512] = "untouched";
