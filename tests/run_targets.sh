@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds and tests the processor targets beside the default one: x86-64-v3 with every test;
-# the network tests of the other x86 targets, run where this processor has their instruction
-# sets and otherwise skipped with the reason; armv8 cross-built and tested under qemu-aarch64,
-# with `go perft 5` and `bench` there; the network tests of armv8-dotprod under qemu-aarch64.
-# The engines of every target must count the same perft and bench nodes as the default build.
-# Fails if any build or test fails.
+# Builds and tests the processor targets beside the default one: x86-64-v3 with every unit and
+# end-to-end test; the network tests of the other x86 targets, run where this processor has
+# their instruction sets and otherwise skipped with the reason; armv8 cross-built with its unit
+# and end-to-end tests, `go perft 5` and `bench` run under qemu-aarch64; the network tests of
+# armv8-dotprod under qemu-aarch64. The engines of every target must count the same perft and
+# bench nodes as the default build. Fails if any build or test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,6 +13,10 @@ failed=0
 arm_toolchain=cmake/toolchains/aarch64-linux-gnu.cmake
 
 configure() { cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release "${@:2}" >/dev/null; }
+# The engine and the unit and end-to-end test programs; the developer tools and their tests
+# stay with the default build.
+programs=(--target corvatine platform_tests board_tests nnue_tests tablebases_tests eval_tests search_tests uci_tests)
+tool_tests='^(selfplay|datagen)_'
 fail() { echo "FAILED: $*"; failed=1; }
 
 # The fingerprints of a build: the perft count and the bench node count.
@@ -28,10 +32,10 @@ same_counts() {
     [ "$counts" = "$reference" ] || fail "$1 counts other nodes than the default build"
 }
 
-# x86-64-v3: every test.
+# x86-64-v3: every unit and end-to-end test.
 configure build-x86-64-v3 -DCORVATINE_TARGET=x86-64-v3
-cmake --build build-x86-64-v3 -j"$jobs"
-ctest --test-dir build-x86-64-v3 --output-on-failure -j"$jobs" || fail "x86-64-v3 tests"
+cmake --build build-x86-64-v3 -j"$jobs" "${programs[@]}"
+ctest --test-dir build-x86-64-v3 --output-on-failure -j"$jobs" -E "$tool_tests" || fail "x86-64-v3 tests"
 same_counts x86-64-v3 build-x86-64-v3/corvatine
 
 # The other x86 network kernels against the scalar reference. A test program built for
@@ -52,9 +56,8 @@ if ! command -v aarch64-linux-gnu-g++ >/dev/null || ! command -v qemu-aarch64 >/
     [ -z "${CI:-}" ] || fail "the ARM targets need g++-aarch64-linux-gnu and qemu-user in CI"
 else
     configure build-armv8 -DCMAKE_TOOLCHAIN_FILE=$arm_toolchain -DCORVATINE_TARGET=armv8
-    cmake --build build-armv8 -j"$jobs"
-    # The unit and end-to-end tests; the self-play referee's own tests stay with the host builds.
-    ctest --test-dir build-armv8 --output-on-failure -j"$jobs" -E '^selfplay_' || fail "armv8 tests"
+    cmake --build build-armv8 -j"$jobs" "${programs[@]}"
+    ctest --test-dir build-armv8 --output-on-failure -j"$jobs" -E "$tool_tests" || fail "armv8 tests"
     same_counts armv8 build-armv8/corvatine-emulated
 
     configure build-armv8-dotprod -DCMAKE_TOOLCHAIN_FILE=$arm_toolchain -DCORVATINE_TARGET=armv8-dotprod
