@@ -17,16 +17,19 @@ fail() { echo "match_test: $*" >&2; exit 1; }
 
 # Result nnue vs classical: 6 games, +W =D -L, score ..., Elo ... (95%, pentanomial over P pairs: a b c d e)
 line=$(printf '%s\n' "$out" | grep '^Result nnue vs classical: ') || fail "no result line"
+# sed numbers at most nine groups: the counts and the five pair scores are read in two steps.
 set -- $(printf '%s\n' "$line" |
-         sed -n 's/.*: \([0-9]*\) games, +\([0-9]*\) =\([0-9]*\) -\([0-9]*\), score .* Elo .* over \([0-9]*\) pairs: \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\))$/\1 \2 \3 \4 \5 \6 \7 \8 \9/p')
-[ $# -eq 9 ] || fail "result line not understood: $line"
+         sed -n 's/.*: \([0-9]*\) games, +\([0-9]*\) =\([0-9]*\) -\([0-9]*\), score .* Elo .* over \([0-9]*\) pairs: .*$/\1 \2 \3 \4 \5/p')
+[ $# -eq 5 ] || fail "result line not understood: $line"
 n=$1 w=$2 d=$3 l=$4 pairs=$5
-p0=$6 p1=$7 p2=$8 p3=$9
+set -- $(printf '%s\n' "$line" | sed -n 's/.* pairs: \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\))$/\1 \2 \3 \4 \5/p')
+[ $# -eq 5 ] || fail "pair scores not understood: $line"
+p0=$1 p1=$2 p2=$3 p3=$4 p4=$5
 [ "$n" -eq $games ] || fail "$n games counted, $games played"
 [ $((w + d + l)) -eq "$n" ] || fail "W+D+L is not the number of games"
-[ "$pairs" -eq $((games / 2)) ] && [ $((p0 + p1 + p2 + p3 + ${9})) -eq "$pairs" ] || fail "pair counts do not add up"
+[ "$pairs" -eq $((games / 2)) ] && [ $((p0 + p1 + p2 + p3 + p4)) -eq "$pairs" ] || fail "pair counts do not add up"
 # Both tallies must give the first engine the same number of half points.
-[ $((2 * w + d)) -eq $((p1 + 2 * p2 + 3 * p3 + 4 * ${9})) ] || fail "pair scores disagree with W/D/L"
+[ $((2 * w + d)) -eq $((p1 + 2 * p2 + 3 * p3 + 4 * p4)) ] || fail "pair scores disagree with W/D/L"
 printf '%s\n' "$out" | grep -q '^Faults (games): nnue 0, classical 0$' || fail "no fault line"
 
 [ "$(wc -l < "$log")" -eq $games ] || fail "the log does not hold a line per game"
