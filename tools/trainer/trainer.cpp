@@ -157,6 +157,9 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
     const float stepSize = learningRate * std::sqrt(1.0f - std::pow(Beta2, float(step))) /
                            (1.0f - std::pow(Beta1, float(step)));
     const float perPosition = 1.0f / float(count);
+    // An L1 penalty on the transformed inputs: every input the clamp leaves at zero is one the
+    // engine's first layer skips.
+    const float sparsity = settings.inputSparsity * perPosition;
 
     // Phase 1: forward and backward per position, gradients into the thread's own buffers. The
     // batch is taken in order of the kings' squares, and each thread takes one stretch of it:
@@ -225,7 +228,7 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
                 float* d = inputGradient + side * Half;
                 const float* acc = a.accumulator[side];
                 for (int j = 0; j < Half; ++j) {
-                    d[j] = inside(acc[j]) ? d[j] : 0.0f;
+                    d[j] = inside(acc[j]) ? d[j] + sparsity : 0.0f;
                     g.featureBiases[j] += d[j];
                 }
                 for (int k = 0; k < features.count[side]; ++k) {

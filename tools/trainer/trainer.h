@@ -19,6 +19,7 @@ struct TrainerSettings {
     float lambda = 0.75f;     // weight of the search score; the game result has the rest
     float winScale = 293.0f;  // Values per logistic unit: win = 1 / (1 + e^(-v / winScale)), fitted on our games
     float featureDecay = 0.0f;  // decoupled weight decay of the king-specific feature rows, per step
+    float inputSparsity = 0.0f;  // weight of the L1 penalty on the first layer's clamped outputs
     bool mirror = true;  // train on the mirror image (files a and h swapped) of half the samples
     std::uint64_t seed = 1;
 };

@@ -2,7 +2,7 @@
 // format (see the README's "Training a network").
 //
 //   trainer --data FILE [--data FILE]... --out NET.nnue [--epochs N] [--batch N] [--lr X]
-//           [--lr-decay X] [--lambda X] [--win-scale V] [--feature-decay X] [--threads N] [--seed S]
+//           [--lr-decay X] [--lambda X] [--win-scale V] [--feature-decay X] [--input-sparsity X] [--threads N] [--seed S]
 //           [--validation-every GAMES] [--max-positions N] [--init NET.nnue] [--checkpoint FILE]
 //           [--resume] [--csv FILE] [--keep-in-check] [--keep-captures] [--max-score V]
 //           [--skip-plies N] [--no-contempt-games] [--no-mirror] [--fit-win-scale]
@@ -81,6 +81,7 @@ Arguments parseArguments(int argc, char* argv[]) {
         else if (arg == "--lambda") a.settings.lambda = float(number(value(), arg));
         else if (arg == "--win-scale") a.settings.winScale = float(number(value(), arg));
         else if (arg == "--feature-decay") a.settings.featureDecay = float(number(value(), arg));
+        else if (arg == "--input-sparsity") a.settings.inputSparsity = float(number(value(), arg));
         else if (arg == "--no-mirror") a.settings.mirror = false;
         else if (arg == "--threads") a.settings.threads = int(number(value(), arg));
         else if (arg == "--seed") a.settings.seed = std::uint64_t(number(value(), arg));
