@@ -19,7 +19,8 @@ struct SearchLimits {
     int perft = 0;
     int infinite = 0;
     std::int64_t nodes = 0;
+    bool clockGiven = false;  // the command named a clock ("wtime", "btime", "winc" or "binc")
 
     // No clock given: the search stops only on its own limits or "stop".
-    bool usesTimeManagement() const { return time[White] || time[Black]; }
+    bool usesTimeManagement() const { return clockGiven; }
 };

@@ -1,10 +1,13 @@
 // The `bench` command's list of commands and its closing figures.
 #include "uci/benchmark.h"
 
-#include <cstdlib>
 #include <fstream>
-#include <iostream>
+#include <limits>
 #include <sstream>
+
+#include "search/perft.h"
+#include "uci/engine_options.h"
+#include "uci/number_text.h"
 
 const char* const BenchPositions[50] = {
     "setoption name UCI_Chess960 value false",
@@ -59,15 +62,70 @@ const char* const BenchPositions[50] = {
     "setoption name UCI_Chess960 value false",
 };
 
-std::vector<std::string> buildBenchList(const Position& current, std::istream& words) {
+namespace {
+
+const char* const LimitTypes[] = {"depth", "nodes", "movetime", "perft", "eval"};
+const char* const EvaluationTypes[] = {"mixed", "classical", "NNUE"};
+
+std::string refusal(const char* what, const std::string& word, const std::string& allowed) {
+    return std::string("bench: ") + what + " '" + word + "' refused, allowed " + allowed;
+}
+
+// Why a number word is refused, or empty text when it is allowed.
+std::string numberRefusal(const char* what, const std::string& word, std::int64_t low, std::int64_t high) {
+    std::int64_t value;
+    if (readWholeNumber(word, value) && value >= low && value <= high)
+        return {};
+    return refusal(what, word, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+}
+
+template <std::size_t N>
+std::string wordRefusal(const char* what, const std::string& word, const char* const (&allowed)[N]) {
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (word == allowed[i])
+            return {};
+        list += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + allowed[i];
+    }
+    return refusal(what, word, list);
+}
+
+// The largest limit value that means something for each limit type.
+std::int64_t largestLimit(const std::string& limitType) {
+    if (limitType == "depth")
+        return MaxPly - 1;
+    return limitType == "perft" ? MaxPerftDepth : std::numeric_limits<std::int64_t>::max();
+}
+
+}  // namespace
+
+std::vector<std::string> buildBenchList(const Position& current, std::istream& words, std::string& refused) {
     std::string hashSize = "16", threads = "1", limit = "13", source = "default", limitType = "depth",
                 evalType = "mixed";
-    for (std::string* word : {&hashSize, &threads, &limit, &source, &limitType, &evalType}) {
-        std::string token;
-        if (!(words >> token))
+    std::string word;
+    for (std::string* field : {&hashSize, &threads, &limit, &source, &limitType, &evalType}) {
+        if (!(words >> word))
             break;
-        *word = token;
+        *field = word;
     }
+
+    // Every word is checked before anything runs.
+    std::string extra;
+    words >> extra;
+    const Option& hash = Options["Hash"];
+    const Option& threadCount = Options["Threads"];
+    for (const std::string& reason :
+         {extra.empty() ? std::string()
+                        : refusal("word", extra, "at most six: hash size, threads, limit, positions, limit type, evaluation"),
+          numberRefusal("hash size", hashSize, hash.min, hash.max),
+          numberRefusal("thread count", threads, threadCount.min, threadCount.max),
+          wordRefusal("limit type", limitType, LimitTypes),
+          numberRefusal("limit", limit, 1, largestLimit(limitType)),
+          wordRefusal("evaluation", evalType, EvaluationTypes)})
+        if (!reason.empty()) {
+            refused = reason;
+            return {};
+        }
 
     std::string searchCommand = limitType == "eval" ? "eval" : "go " + limitType + " " + limit;
 
@@ -79,8 +137,8 @@ std::vector<std::string> buildBenchList(const Position& current, std::istream& w
     else {
         std::ifstream file(source);
         if (!file.is_open()) {
-            std::cerr << "Unable to open file " << source << std::endl;
-            std::exit(EXIT_FAILURE);
+            refused = refusal("positions", source, "default, current or the name of a file that can be read");
+            return {};
         }
         for (std::string line; std::getline(file, line);) {
             if (!line.empty() && line.back() == '\r')  // files written on Windows

@@ -3,34 +3,32 @@
 #include "uci/command_loop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "board/move_text.h"
 #include "eval/eval_caches.h"
 #include "eval/evaluate.h"
 #include "nnue/nnue.h"
 #include "platform/clock.h"
+#include "platform/fatal_error.h"
 #include "platform/sync_output.h"
 #include "search/thread.h"
 #include "tablebases/tablebases.h"
 #include "uci/benchmark.h"
 #include "uci/engine_options.h"
+#include "uci/help_text.h"
 #include "uci/identification.h"
+#include "uci/number_text.h"
 
 namespace {
-
-// Reads one number into the field; a word that is not a number leaves the field as it was.
-template <typename T>
-bool readNumber(std::istream& words, T& field) {
-    T value;
-    if (!(words >> value))
-        return false;
-    field = value;
-    return true;
-}
 
 std::string restOfLine(std::istream& words) {
     std::string text;
@@ -48,6 +46,110 @@ EvalCaches& evalCaches() {
     return *caches;
 }
 
+void infoString(std::ostream& out, const std::string& text) {
+    out << SyncOutput::Lock << "info string " << text << std::endl << SyncOutput::Unlock;
+}
+
+// A benchmark runs on a thread of its own, so that the loop goes on reading: "stop", "quit"
+// and the end of input end it, "isready" is answered meanwhile, and any other command ends it
+// before running. It works on the loop's position and list, which the loop leaves alone until
+// the run has ended.
+class BenchRun {
+public:
+    void start(std::vector<std::string> list, Position& pos, PositionStateListPtr& states, std::ostream& out);
+    // Stops the run and waits for it; a run that ended by itself is only collected.
+    void stop();
+    // Waits for the run to end by itself (a benchmark given on the command line).
+    void finish() {
+        if (runner.joinable())
+            runner.join();
+    }
+    bool running() const { return runner.joinable(); }
+
+private:
+    void run(const std::vector<std::string>& list, Position& pos, PositionStateListPtr& states, std::ostream& out);
+
+    std::thread runner;
+    std::atomic<bool> stopped{false};
+};
+
+BenchRun benchRun;
+
+// One command line, without the benchmark's hand-over (the benchmark's own lines come here).
+bool runCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out);
+
+void BenchRun::start(std::vector<std::string> list, Position& pos, PositionStateListPtr& states, std::ostream& out) {
+    stopped = false;
+    try {
+        runner = std::thread([this, list = std::move(list), &pos, &states, &out] { run(list, pos, states, out); });
+    } catch (const std::system_error&) {
+        exitWithError("Failed to create a thread for the benchmark.");
+    }
+}
+
+void BenchRun::stop() {
+    if (!runner.joinable())
+        return;
+    // The flag first: a search the run starts after this sees it and is stopped by the run.
+    stopped = true;
+    Threads.stopSearch();
+    runner.join();
+}
+
+void BenchRun::run(const std::vector<std::string>& list, Position& pos, PositionStateListPtr& states,
+                   std::ostream& out) {
+    const std::size_t total = std::size_t(std::count_if(list.begin(), list.end(), isBenchSearchLine));
+    TimePoint start = now();
+    std::uint64_t nodes = 0;
+    std::size_t positionNumber = 1;
+    for (const std::string& line : list) {
+        if (stopped) {
+            std::cerr << "\nBenchmark stopped after " << positionNumber - 1 << " of " << total << " positions"
+                      << std::endl;
+            break;
+        }
+        if (isBenchSearchLine(line))
+            std::cerr << "\nPosition: " << positionNumber++ << "/" << total << " (" << pos.toFen() << ")" << std::endl;
+        runCommand(line, pos, states, out);
+        if (line.rfind("go ", 0) == 0) {
+            if (stopped)
+                Threads.stopSearch();
+            Threads.waitForSearchFinished();
+            nodes += Threads.totalNodes();
+        } else if (line == "ucinewgame")
+            start = now();  // clearing the table is not part of the measurement
+    }
+    std::cerr << benchSummary(now() - start, nodes) << std::endl;
+}
+
+constexpr const char* ClockWords[] = {"wtime", "btime", "winc", "binc"};
+constexpr const char* GoWords[] = {"wtime", "btime",    "winc", "binc",  "movestogo", "depth",      "nodes",
+                                   "movetime", "mate", "perft", "infinite", "ponder", "searchmoves"};
+
+bool isOneOf(const std::string& word, const auto& list) {
+    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+// The value after a go word: a whole number within [low, high] goes into the field; anything
+// else is reported and leaves the field as it was. A missing value (the line's end or the next
+// go word) is reported too and takes nothing from the line.
+template <typename T>
+void readGoValue(const std::vector<std::string>& words, std::size_t& i, T& field, T low, T high,
+                 std::ostream& out) {
+    const std::string& name = words[i];
+    if (i + 1 == words.size() || isOneOf(words[i + 1], GoWords)) {
+        infoString(out, "go: " + name + " without a value, ignored");
+        return;
+    }
+    const std::string& word = words[++i];
+    T value;
+    if (readWholeNumber(word, value) && value >= low && value <= high)
+        field = value;
+    else
+        infoString(out, "go: " + name + " " + word + " ignored, allowed a whole number from " +
+                            std::to_string(low) + " to " + std::to_string(high));
+}
+
 }  // namespace
 
 PositionOwner* positionOwner() {
@@ -62,10 +164,11 @@ void setoptionCommand(std::istream& words, std::ostream& out) {
         name += (name.empty() ? "" : " ") + word;
     std::string value = restOfLine(words);
 
-    if (Options.contains(name))
-        Options[name].assign(value);
-    else
+    if (!Options.contains(name))
         out << SyncOutput::Lock << "No such option: " << name << std::endl << SyncOutput::Unlock;
+    else if (Option& option = Options[name]; !option.assign(value))
+        infoString(out, "Option " + name + ": value '" + value + "' refused, allowed " + option.allowedValues() +
+                            "; the option keeps its value");
 }
 
 void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
@@ -90,56 +193,71 @@ void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& s
     pos.setFromFen(fen, chess960, &states->back(), positionOwner());
     while (words >> word) {
         Move m = moveFromText(pos, word);
-        if (m == NoMove)
+        if (m == NoMove) {
+            // Interfaces may rely on keeping the moves before it.
+            infoString(out, "Illegal move " + word + ": the position is set up to the move before it");
             break;
+        }
         states->emplace_back();
         pos.makeMove(m, states->back(), pos.givesCheck(m));
     }
 }
 
-SearchLimits readSearchLimits(const Position& pos, std::istream& words, bool& ponderMode) {
+SearchLimits readSearchLimits(const Position& pos, std::istream& input, bool& ponderMode, std::ostream& out) {
     SearchLimits limits;
     limits.startTime = now();
     ponderMode = false;
 
-    for (std::string word; words >> word;) {
-        bool read = true;
+    std::vector<std::string> words;
+    for (std::string word; input >> word;)
+        words.push_back(word);
+    constexpr std::int64_t Unbounded = std::numeric_limits<std::int64_t>::max();
+    constexpr int IntUnbounded = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        // Any clock word makes the search timed, whatever its value (the time manager brings
+        // clocks into its range).
+        if (isOneOf(word, ClockWords))
+            limits.clockGiven = true;
         if (word == "searchmoves")
-            while (words >> word)
-                limits.searchmoves.push_back(moveFromText(pos, word));
+            for (++i; i < words.size(); ++i) {
+                // A word that is no legal move still counts: a list of only such words leaves
+                // the root without moves.
+                limits.searchmoves.push_back(moveFromText(pos, words[i]));
+                if (limits.searchmoves.back() == NoMove)
+                    infoString(out, "go: searchmoves " + words[i] + " is not a legal move here");
+            }
         else if (word == "wtime")
-            read = readNumber(words, limits.time[White]);
+            readGoValue(words, i, limits.time[White], -Unbounded, Unbounded, out);
         else if (word == "btime")
-            read = readNumber(words, limits.time[Black]);
+            readGoValue(words, i, limits.time[Black], -Unbounded, Unbounded, out);
         else if (word == "winc")
-            read = readNumber(words, limits.inc[White]);
+            readGoValue(words, i, limits.inc[White], -Unbounded, Unbounded, out);
         else if (word == "binc")
-            read = readNumber(words, limits.inc[Black]);
+            readGoValue(words, i, limits.inc[Black], -Unbounded, Unbounded, out);
         else if (word == "movestogo")
-            read = readNumber(words, limits.movestogo);
+            readGoValue(words, i, limits.movestogo, 0, IntUnbounded, out);
         else if (word == "depth")
-            read = readNumber(words, limits.depth);
+            readGoValue(words, i, limits.depth, 0, IntUnbounded, out);
         else if (word == "nodes")
-            read = readNumber(words, limits.nodes);
+            readGoValue(words, i, limits.nodes, std::int64_t(0), Unbounded, out);
         else if (word == "movetime")
-            read = readNumber(words, limits.movetime);
-        else if (word == "mate")
-            read = readNumber(words, limits.mate);
-        else if (word == "perft")
-            read = readNumber(words, limits.perft);
+            readGoValue(words, i, limits.movetime, std::int64_t(0), Unbounded, out);
+        else if (word == "mate")  // no mate is longer than the search's deepest line
+            readGoValue(words, i, limits.mate, 0, int(MaxPly), out);
+        else if (word == "perft")  // the count checks its own depth
+            readGoValue(words, i, limits.perft, -IntUnbounded, IntUnbounded, out);
         else if (word == "infinite")
             limits.infinite = 1;
         else if (word == "ponder")
             ponderMode = true;
-        if (!read)
-            break;
     }
     return limits;
 }
 
-void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states) {
+void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
     bool ponderMode;
-    SearchLimits limits = readSearchLimits(pos, words, ponderMode);
+    SearchLimits limits = readSearchLimits(pos, words, ponderMode, out);
     Threads.startSearch(pos, states, limits, searchOptions(Options), ponderMode);
 }
 
@@ -153,26 +271,27 @@ void evalCommand(const Position& pos, std::ostream& out) {
 }
 
 void benchCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
-    const std::vector<std::string> list = buildBenchList(pos, words);
-    const std::size_t total = std::size_t(std::count_if(list.begin(), list.end(), isBenchSearchLine));
-
-    TimePoint start = now();
-    std::uint64_t nodes = 0;
-    std::size_t positionNumber = 1;
-    for (const std::string& line : list) {
-        if (isBenchSearchLine(line))
-            std::cerr << "\nPosition: " << positionNumber++ << "/" << total << " (" << pos.toFen() << ")" << std::endl;
-        executeCommand(line, pos, states, out);
-        if (line.rfind("go ", 0) == 0) {
-            Threads.waitForSearchFinished();
-            nodes += Threads.totalNodes();
-        } else if (line == "ucinewgame")
-            start = now();  // clearing the table is not part of the measurement
-    }
-    std::cerr << benchSummary(now() - start, nodes) << std::endl;
+    std::string refused;
+    std::vector<std::string> list = buildBenchList(pos, words, refused);
+    if (!refused.empty())
+        infoString(out, refused);
+    else
+        benchRun.start(std::move(list), pos, states, out);
 }
 
 bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out) {
+    std::istringstream words(line);
+    std::string command;
+    if (!(words >> command))
+        return true;  // a blank line
+    if (command != "isready")
+        benchRun.stop();
+    return runCommand(line, pos, states, out);
+}
+
+namespace {
+
+bool runCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out) {
     std::istringstream words(line);
     std::string command;
     words >> command;
@@ -191,7 +310,7 @@ bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr
     else if (command == "setoption")
         setoptionCommand(words, out);
     else if (command == "go")
-        goCommand(pos, words, states);
+        goCommand(pos, words, states, out);
     else if (command == "position")
         positionCommand(pos, words, states, out);
     else if (command == "isready")
@@ -208,10 +327,14 @@ bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr
         evalCommand(pos, out);
     else if (command == "compiler")
         out << SyncOutput::Lock << buildDescription() << std::endl << SyncOutput::Unlock;
+    else if (command == "help" || command == "--help")
+        out << SyncOutput::Lock << helpText(Options) << std::endl << SyncOutput::Unlock;
     else
         out << SyncOutput::Lock << "Unknown command: " << line << std::endl << SyncOutput::Unlock;
     return true;
 }
+
+}  // namespace
 
 void commandLoop(int argc, char* argv[], std::istream& in, std::ostream& out) {
     Position pos;
@@ -223,6 +346,7 @@ void commandLoop(int argc, char* argv[], std::istream& in, std::ostream& out) {
         for (int i = 1; i < argc; ++i)
             line += std::string(argv[i]) + " ";
         executeCommand(line, pos, states, out);
+        benchRun.finish();
         return;
     }
 

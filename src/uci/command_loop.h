@@ -14,7 +14,8 @@
 // as one command instead.
 void commandLoop(int argc, char* argv[], std::istream& in = std::cin, std::ostream& out = std::cout);
 
-// Runs one command line on the loop's position and state list; false when it was "quit".
+// Runs one command line on the loop's position and state list; false when it was "quit". A
+// blank line does nothing.
 bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out);
 
 // The owner of every position the command loop sets up.
@@ -23,12 +24,15 @@ PositionOwner* positionOwner();
 void setoptionCommand(std::istream& words, std::ostream& out);
 // A FEN that cannot be set up is reported and leaves the position and list untouched.
 void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out);
-void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states);
+void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out);
 void evalCommand(const Position& pos, std::ostream& out);
-// Runs the benchmark list built from the words after "bench" through the loop, one search
-// after the other; progress and totals go to standard error.
+// Starts the benchmark list built from the words after "bench" on a thread of its own and
+// returns; the list runs through the loop's handlers, one search after the other, and the next
+// command other than "isready" ends it. Progress and totals go to standard error; refused
+// words are reported on `out` and run nothing.
 void benchCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out);
 
-// The words after "go"; an unknown word is skipped, a number that cannot be read ends the
-// reading. `ponderMode` tells whether "ponder" was among them.
-SearchLimits readSearchLimits(const Position& pos, std::istream& words, bool& ponderMode);
+// The words after "go"; an unknown word is skipped. A value that cannot be read or is out of
+// its range is reported on `out` and the rest of the line is still read. Any clock word makes
+// the search timed. `ponderMode` tells whether "ponder" was among them.
+SearchLimits readSearchLimits(const Position& pos, std::istream& words, bool& ponderMode, std::ostream& out);

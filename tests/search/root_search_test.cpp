@@ -254,6 +254,7 @@ TEST(RootSearch, ClockInNodesStopsTheSearch) {
         options.nodestime = 100;
         SearchLimits limits;
         limits.time[White] = limits.time[Black] = c.wtime;
+        limits.clockGiven = true;
         const auto lines = searchLines({c.fen, {}}, limits, options);
         EXPECT_EQ(linesStartingWith(lines, "bestmove").size(), 1u) << c.fen;
         EXPECT_LE(Threads.totalNodes(), c.maxNodes) << c.fen;

@@ -9,14 +9,21 @@
 
 namespace {
 
-std::vector<std::string> benchList(const std::string& words, const std::string& fen =
-                                   StartFen) {
+// The list for the words; `refused` receives the refusal, if any.
+std::vector<std::string> benchList(const std::string& words, const std::string& fen = StartFen,
+                                   std::string* refused = nullptr) {
     PositionStateList states(1);
     PositionOwner owner;
     Position pos;
     pos.setFromFen(fen, false, &states.back(), &owner);
     std::istringstream is(words);
-    return buildBenchList(pos, is);
+    std::string refusal;
+    std::vector<std::string> list = buildBenchList(pos, is, refusal);
+    if (refused)
+        *refused = refusal;
+    else
+        EXPECT_EQ(refusal, "") << words;
+    return list;
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
@@ -84,8 +91,6 @@ TEST(BuildBenchList, WordsChooseSizeThreadsLimitAndEvaluation) {
          "go nodes 100000", "setoption name Use NNUE value false"},
         {"16 1 5 default perft NNUE", "setoption name Threads value 1", "setoption name Hash value 16",
          "go perft 5", "setoption name Use NNUE value true"},
-        {"16 1 5 default depth other", "setoption name Threads value 1", "setoption name Hash value 16",
-         "go depth 5", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
@@ -149,9 +154,36 @@ TEST(BenchSummary, CountsAtLeastOneMillisecond) {
             << c.elapsed;
 }
 
-TEST(BuildBenchListDeathTest, UnreadableFileEndsTheProgram) {
-    EXPECT_EXIT(benchList("16 1 3 /nonexistent/corvatine/positions.txt"), ::testing::ExitedWithCode(1),
-                "Unable to open file /nonexistent/corvatine/positions.txt");
+// Every word is checked first: a refused one is named with what is allowed, and nothing runs.
+TEST(BuildBenchList, RefusedWordsRunNothing) {
+    const struct {
+        const char* words;
+        const char* refusal;
+    } cases[] = {
+        {"16 1 3 default Depth",
+         "bench: limit type 'Depth' refused, allowed depth, nodes, movetime, perft or eval"},
+        {"16 1 3 default bogus", "bench: limit type 'bogus' refused, allowed depth, nodes, movetime, perft or eval"},
+        {"16 1 3 default depth Classical", "bench: evaluation 'Classical' refused, allowed mixed, classical or NNUE"},
+        {"0", "bench: hash size '0' refused, allowed a whole number from 1 to 33554432"},
+        {"16MB", "bench: hash size '16MB' refused, allowed a whole number from 1 to 33554432"},
+        {"16 0", "bench: thread count '0' refused, allowed a whole number from 1 to 512"},
+        {"16 1.5", "bench: thread count '1.5' refused, allowed a whole number from 1 to 512"},
+        {"16 1 0", "bench: limit '0' refused, allowed a whole number from 1 to 245"},
+        {"16 1 abc", "bench: limit 'abc' refused, allowed a whole number from 1 to 245"},
+        {"16 1 247 default perft", "bench: limit '247' refused, allowed a whole number from 1 to 246"},
+        {"16 1 -5 default nodes", "bench: limit '-5' refused, allowed a whole number from 1 to 9223372036854775807"},
+        {"16 1 3 /nonexistent/corvatine/positions.txt",
+         "bench: positions '/nonexistent/corvatine/positions.txt' refused, allowed default, current or the name of a "
+         "file that can be read"},
+        {"16 1 3 default depth mixed extra",
+         "bench: word 'extra' refused, allowed at most six: hash size, threads, limit, positions, limit type, "
+         "evaluation"},
+    };
+    for (const auto& c : cases) {
+        std::string refused;
+        EXPECT_TRUE(benchList(c.words, StartFen, &refused).empty()) << c.words;
+        EXPECT_EQ(refused, c.refusal) << c.words;
+    }
 }
 
 }  // namespace

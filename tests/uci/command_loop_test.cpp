@@ -62,35 +62,48 @@ TEST(ExecuteCommand, OnlyQuitEndsTheLoop) {
     const struct {
         const char* line;
         bool goesOn;
-    } cases[] = {{"", true}, {"stop", true}, {"isready", true}, {"Quit", true}, {"quit", false}, {"quit now", false}};
+    } cases[] = {{"", true}, {"  ", true}, {"stop", true}, {"isready", true}, {"Quit", true}, {"quit", false},
+                 {"quit now", false}};
     for (const auto& c : cases) {
         std::ostringstream out;
         EXPECT_EQ(executeCommand(c.line, loop.pos, loop.states, out), c.goesOn) << c.line;
     }
 }
 
+// Moves are played up to the first that is not a legal move here, which is named in one line.
 TEST(PositionCommand, SetsUpAndPlaysUntilTheFirstNonMove) {
     const struct {
         const char* words;
         const char* fen;
-        std::size_t states;  // the set-up state plus one per move played
+        std::size_t states;    // the set-up state plus one per move played
+        const char* refused;   // the move named as refused, if any
     } cases[] = {
-        {"startpos", StartFen, 1},
-        {"startpos e2e4", StartFen, 1},  // the word after startpos is always taken
-        {"startpos moves e2e4 e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", 3},
-        {"startpos moves e2e4 zzzz e7e5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 2},
-        {"startpos moves e2e5 e2e4", StartFen, 1},
-        {"fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8Q", "4Q3/6k1/8/8/8/8/8/4K3 b - - 0 1", 2},
-        {"fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8n", "4N3/6k1/8/8/8/8/8/4K3 b - - 0 1", 2},
-        {"fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8", "8/4P1k1/8/8/8/8/8/4K3 w - - 0 1", 1},
-        {"fen 4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 1},
-        {"fen  4k3/8/8/8/8/8/8/4K3   b  - - 3 40  moves  e8d8", "3k4/8/8/8/8/8/8/4K3 w - - 4 41", 2},
-        {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2", 3},
-        {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1h1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1},
+        {"startpos", StartFen, 1, nullptr},
+        {"startpos e2e4", StartFen, 1, nullptr},  // the word after startpos is always taken
+        {"startpos moves e2e4 e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", 3, nullptr},
+        {"startpos moves e2e4 zzzz e7e5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 2, "zzzz"},
+        {"startpos moves e2e5 e2e4", StartFen, 1, "e2e5"},
+        {"startpos moves e2e4 e7e5 g1g5 b8c6", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", 3,
+         "g1g5"},
+        {"startpos moves E2E4", StartFen, 1, "E2E4"},
+        {"startpos moves O-O", StartFen, 1, "O-O"},
+        {"fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8Q", "4Q3/6k1/8/8/8/8/8/4K3 b - - 0 1", 2, nullptr},
+        {"fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8n", "4N3/6k1/8/8/8/8/8/4K3 b - - 0 1", 2, nullptr},
+        {"fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8", "8/4P1k1/8/8/8/8/8/4K3 w - - 0 1", 1, "e7e8"},
+        {"fen 4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 1, nullptr},
+        {"fen  4k3/8/8/8/8/8/8/4K3   b  - - 3 40  moves  e8d8", "3k4/8/8/8/8/8/8/4K3 w - - 4 41", 2, nullptr},
+        {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2", 3, nullptr},
+        {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1h1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1, "e1h1"},
+        // The right names the inner rook, and the rook on a1 would attack c1 once it moved.
+        {"fen 4k3/8/8/8/8/8/8/rR2K3 w Q - 0 1 moves e1c1", "4k3/8/8/8/8/8/8/rR2K3 w Q - 0 1", 1, "e1c1"},
     };
     for (const auto& c : cases) {
         LoopState loop;
-        EXPECT_EQ(loop.run(c.words), "") << c.words;
+        EXPECT_EQ(loop.run(c.words),
+                  c.refused ? std::string("info string Illegal move ") + c.refused +
+                                  ": the position is set up to the move before it\n"
+                            : "")
+            << c.words;
         EXPECT_EQ(loop.pos.toFen(), c.fen) << c.words;
         ASSERT_TRUE(loop.states) << c.words;
         EXPECT_EQ(loop.states->size(), c.states) << c.words;
@@ -154,11 +167,12 @@ TEST(PositionCommand, RefusedLinesChangeNothing) {
     }
 }
 
-TEST(GoWords, FillTheLimitsAndStopAtTheFirstBadNumber) {
+TEST(GoWords, FillTheLimitsAndReportWhatCannotBeRead) {
     struct Expected {
         std::int64_t wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, nodes = 0;
         int movestogo = 0, depth = 0, mate = 0, perft = 0, infinite = 0;
-        bool ponder = false;
+        bool ponder = false, clock = false;
+        int reports = 0;  // "info string" lines
     };
     auto make = [](auto fill) { Expected e; fill(e); return e; };
     const struct {
@@ -167,25 +181,38 @@ TEST(GoWords, FillTheLimitsAndStopAtTheFirstBadNumber) {
     } cases[] = {
         {"", {}},
         {"wtime 60000 btime -5 winc 100 binc 200 movestogo 40",
-         make([](Expected& e) { e.wtime = 60000, e.btime = -5, e.winc = 100, e.binc = 200, e.movestogo = 40; })},
+         make([](Expected& e) { e.wtime = 60000, e.btime = -5, e.winc = 100, e.binc = 200, e.movestogo = 40, e.clock = true; })},
         {"depth 12 nodes 9000000000 movetime 1500 mate 3 perft 4",
          make([](Expected& e) { e.depth = 12, e.nodes = 9000000000, e.movetime = 1500, e.mate = 3, e.perft = 4; })},
         {"infinite", make([](Expected& e) { e.infinite = 1; })},
-        {"ponder wtime 10", make([](Expected& e) { e.ponder = true, e.wtime = 10; })},
+        {"ponder wtime 10", make([](Expected& e) { e.ponder = true, e.wtime = 10, e.clock = true; })},
         {"fast depth 7 quickly", make([](Expected& e) { e.depth = 7; })},
-        {"depth 5 nodes x movetime 100", make([](Expected& e) { e.depth = 5; })},
-        {"movetime 100 depth 99999999999 nodes 5", make([](Expected& e) { e.movetime = 100; })},
-        {"nodes", {}},
+        // A value that cannot be read is reported; the rest of the line still counts.
+        {"depth 5 nodes x movetime 100", make([](Expected& e) { e.depth = 5, e.movetime = 100, e.reports = 1; })},
+        {"movetime 100 depth 99999999999 nodes 5",
+         make([](Expected& e) { e.movetime = 100, e.nodes = 5, e.reports = 1; })},
+        {"nodes", make([](Expected& e) { e.reports = 1; })},
+        {"wtime depth 4", make([](Expected& e) { e.depth = 4, e.clock = true, e.reports = 1; })},
         {"Depth 5", {}},
         {"depth 6 depth 3", make([](Expected& e) { e.depth = 3; })},
-        {"perft 3.5 depth 2", make([](Expected& e) { e.perft = 3, e.depth = 2; })},  // ".5" is a word of its own
+        {"perft 3.5 depth 2", make([](Expected& e) { e.depth = 2, e.reports = 1; })},
+        {"depth -1 nodes -5 movetime -1 movestogo -3 mate 300", make([](Expected& e) { e.reports = 5; })},
+        // Any clock word makes the search timed, whatever the value.
+        {"wtime 0 btime 0 winc 1000 binc 1000",
+         make([](Expected& e) { e.winc = 1000, e.binc = 1000, e.clock = true; })},
+        {"btime abc wtime 1000", make([](Expected& e) { e.wtime = 1000, e.clock = true, e.reports = 1; })},
+        {"wtime 99999999999999999999", make([](Expected& e) { e.clock = true, e.reports = 1; })},
+        {"binc 5", make([](Expected& e) { e.binc = 5, e.clock = true; })},
+        {"wtime 9223372036854775807 btime -9223372036854775807",
+         make([](Expected& e) { e.wtime = INT64_MAX, e.btime = -INT64_MAX, e.clock = true; })},
     };
     for (const auto& c : cases) {
         LoopState loop;
         std::istringstream words(c.words);
+        std::ostringstream out;
         bool ponder = !c.expected.ponder;
         TimePoint before = now();
-        SearchLimits l = readSearchLimits(loop.pos, words, ponder);
+        SearchLimits l = readSearchLimits(loop.pos, words, ponder, out);
         const Expected& e = c.expected;
         EXPECT_EQ(l.time[White], e.wtime) << c.words;
         EXPECT_EQ(l.time[Black], e.btime) << c.words;
@@ -199,9 +226,15 @@ TEST(GoWords, FillTheLimitsAndStopAtTheFirstBadNumber) {
         EXPECT_EQ(l.perft, e.perft) << c.words;
         EXPECT_EQ(l.infinite, e.infinite) << c.words;
         EXPECT_EQ(ponder, e.ponder) << c.words;
+        EXPECT_EQ(l.usesTimeManagement(), e.clock) << c.words;
         EXPECT_TRUE(l.searchmoves.empty()) << c.words;
         EXPECT_GE(l.startTime, before) << c.words;
         EXPECT_LE(l.startTime, now()) << c.words;
+        const std::string reports = out.str();
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), e.reports) << c.words << ": " << reports;
+        std::istringstream lines(reports);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("info string go: ", 0), 0u) << line;
     }
 }
 
@@ -212,19 +245,23 @@ TEST(GoWords, SearchmovesTakesEveryRemainingWord) {
         const char* words;
         std::vector<Move> moves;
         int depth;
+        int reports;  // words that are not legal moves
     } cases[] = {
-        {"searchmoves e2e4 xx", {e2e4, NoMove}, 0},
-        {"depth 4 searchmoves g1f3 e2e4", {g1f3, e2e4}, 4},
-        {"searchmoves e2e4 depth 4", {e2e4, NoMove, NoMove}, 0},
-        {"searchmoves e7e5 a1a1", {NoMove, NoMove}, 0},
-        {"searchmoves", {}, 0},
+        {"searchmoves e2e4 xx", {e2e4, NoMove}, 0, 1},
+        {"depth 4 searchmoves g1f3 e2e4", {g1f3, e2e4}, 4, 0},
+        {"searchmoves e2e4 depth 4", {e2e4, NoMove, NoMove}, 0, 2},
+        {"searchmoves e7e5 a1a1", {NoMove, NoMove}, 0, 2},
+        {"searchmoves", {}, 0, 0},
     };
     for (const auto& c : cases) {
         std::istringstream words(c.words);
+        std::ostringstream out;
         bool ponder;
-        SearchLimits l = readSearchLimits(loop.pos, words, ponder);
+        SearchLimits l = readSearchLimits(loop.pos, words, ponder, out);
         EXPECT_EQ(l.searchmoves, c.moves) << c.words;
         EXPECT_EQ(l.depth, c.depth) << c.words;
+        const std::string reports = out.str();
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), c.reports) << c.words << ": " << reports;
     }
 }
 
@@ -236,8 +273,13 @@ TEST(SetoptionCommand, JoinsNameAndValueWords) {
         const char* output;
     } cases[] = {
         {"name hash value 64", "Hash", "64", ""},
-        {"name Hash", "Hash", "16.000000", ""},
-        {"name Hash value", "Hash", "16.000000", ""},
+        {"name Hash", "Hash", "16.000000",
+         "info string Option Hash: value '' refused, allowed a number from 1 to 33554432; the option keeps its value\n"},
+        {"name Hash value 0", "Hash", "16.000000",
+         "info string Option Hash: value '0' refused, allowed a number from 1 to 33554432; the option keeps its value\n"},
+        {"name Analysis Contempt value Sideways", "Analysis Contempt", "Both",
+         "info string Option Analysis Contempt: value 'Sideways' refused, allowed one of Both, Off, White, Black; the "
+         "option keeps its value\n"},
         {"name   Skill   Level   value   7 ", "Skill Level", "7", ""},
         {"name Analysis Contempt value white", "Analysis Contempt", "white", ""},
         {"anything skill level value 3", "Skill Level", "3", ""},

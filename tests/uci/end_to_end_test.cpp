@@ -59,8 +59,8 @@ TEST(EndToEnd, MalformedLinesGetTheirAnswerAndLeaveThePosition) {
         std::string line;
         std::string answer;  // a trailing '*' stands for any one-line rest
     } cases[] = {
-        {"", "Unknown command: \n"},
-        {"   ", "Unknown command:    \n"},
+        {"", ""},
+        {"   ", ""},
         {"D", "Unknown command: D\n"},
         {"go_on depth 3", "Unknown command: go_on depth 3\n"},
         {longLine, "Unknown command: " + longLine + "\n"},
@@ -72,11 +72,11 @@ TEST(EndToEnd, MalformedLinesGetTheirAnswerAndLeaveThePosition) {
         {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", "info string Invalid FEN: *"},
         {"setoption", "No such option: \n"},
         {"setoption name", "No such option: \n"},
-        {"setoption name Hash", ""},
-        {"setoption name Hash value", ""},
-        {"setoption name Hash value lots", ""},
+        {"setoption name Hash", "info string Option Hash: value '' refused*"},
+        {"setoption name Hash value", "info string Option Hash: value '' refused*"},
+        {"setoption name Hash value lots", "info string Option Hash: value 'lots' refused*"},
         {"setoption name No Such Thing value 1", "No such option: No Such Thing\n"},
-        {"setoption name UCI_Chess960 value True", ""},
+        {"setoption name UCI_Chess960 value True", "info string Option UCI_Chess960: value 'True' refused*"},
         {"stop", ""},
         {"ponderhit", ""},
     };
@@ -183,7 +183,7 @@ TEST(EndToEnd, EndOfInputQuitsWithStatusZero) {
         {"isready\r\n", "readyok\n"},
         {"quit\nisready\n", ""},
         {"isready\nquit\nisready\n", "readyok\n"},
-        {"isready\n\n", "readyok\nUnknown command: \n"},
+        {"isready\n\n", "readyok\n"},  // a blank line is not a command
     };
     for (const auto& c : cases) {
         EngineRun run = runEngine(c.input);

@@ -24,7 +24,7 @@ void expectHealthy(SearchSession& engine) {
 }
 
 TEST(SearchRobustness, LimitsThatMeanNoLimitEndOnStop) {
-    for (const char* go : {"go depth 1000", "go nodes 0", "go movetime 0", "go depth 0", "go wtime 0 btime 0"}) {
+    for (const char* go : {"go depth 1000", "go nodes 0", "go movetime 0", "go depth 0"}) {
         SCOPED_TRACE(go);
         SearchSession engine;
         engine.send("position startpos");
@@ -39,7 +39,7 @@ TEST(SearchRobustness, LimitsThatMeanNoLimitEndOnStop) {
 }
 
 TEST(SearchRobustness, NegativeOrTinyClocksStillGiveAMove) {
-    for (const char* go : {"go wtime -100 btime -100", "go wtime -1 btime 5000", "go wtime 1 btime 1",
+    for (const char* go : {"go wtime 0 btime 0", "go wtime -100 btime -100", "go wtime -1 btime 5000", "go wtime 1 btime 1",
                            "go wtime 0 btime 1 winc -50 binc -50", "go wtime 100 btime 100 movestogo -3",
                            "go wtime 100 btime 100 winc 100000"}) {
         SCOPED_TRACE(go);
@@ -86,10 +86,11 @@ TEST(SearchRobustness, ClearingForgetsEverythingLearnt) {
     }
 }
 
-TEST(SearchRobustness, GoWhileSearchingWaitsForTheRunningSearch) {
+// A second go ends the running search first (its bestmove comes), then searches.
+TEST(SearchRobustness, GoWhileSearchingEndsTheRunningSearchFirst) {
     SearchSession engine;
     engine.send("position startpos");
-    engine.send("go movetime 300");
+    engine.send("go infinite");
     engine.send("go depth 3");
     SearchSession::Reply first = engine.until("bestmove", 20000);
     ASSERT_TRUE(first.found);
