@@ -120,6 +120,7 @@ std::string EngineProcess::finish(TimePoint deadline) {
         readAvailable();  // keep its output flowing so that it can reach its exit
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    readAvailable();  // what it wrote just before it ended
     reaped = true;
     close(fromEngine);
     if (killed)
