@@ -1,18 +1,67 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and runs every test, then builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the tests again there. Fails if any build or test fails.
+# UndefinedBehaviorSanitizer and runs the tests again there. Prints each skipped test with its
+# reason, one summary line per build and a verdict; fails if any build or test fails.
+# CORVATINE_SYZYGY_DIR, when set, names the folder of the tablebase files the tests read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-failed=0
+tables=()
+if [[ -n "${CORVATINE_SYZYGY_DIR:-}" ]]; then
+    tables=("-DCORVATINE_SYZYGY_DIR=$CORVATINE_SYZYGY_DIR")
+fi
 
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
-cmake --build build-release -j"$jobs"
-ctest --test-dir build-release --output-on-failure -j"$jobs" || failed=1
+summaries=()
+total_passed=0 total_failed=0 total_skipped=0 broken_builds=0
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATINE_SANITIZE=ON
-cmake --build build-sanitize -j"$jobs"
+# build_and_test <name> <build dir> <environment for ctest> <cmake settings...>
+build_and_test() {
+    local name=$1 dir=$2 environment=$3
+    shift 3
+    if ! cmake -S . -B "$dir" "${tables[@]}" "$@" || ! cmake --build "$dir" -j"$jobs"; then
+        summaries+=("$name: the build failed")
+        broken_builds=$((broken_builds + 1))
+        return
+    fi
+    local output="$dir/ctest-output.txt"
+    # shellcheck disable=SC2086  # the environment is a list of assignments
+    env $environment ctest --test-dir "$dir" --output-on-failure -j"$jobs" | tee "$output" || true
+
+    # ctest's own lines: "  7/263 Test  #12: Name ......   Passed    0.05 sec".
+    local passed failed skipped
+    passed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec' "$output" || true)
+    skipped=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Skipped|Not Run \(Disabled\))' "$output" || true)
+    failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*' "$output" || true)
+    failed=$((failed - skipped))
+    if ! grep -qE '^[0-9]+% tests passed' "$output"; then
+        failed=$((failed + 1))  # ctest itself did not finish
+    fi
+    # The reason of every skip: the line after a test's "Skipped" line, or the line itself.
+    awk -v build="$name" '
+        /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+        /: Skipped$/ { getline reason; print build " skipped " test ": " reason }
+        /^Skipped: / { print build " skipped " test ": " substr($0, 10) }
+    ' "$dir/Testing/Temporary/LastTest.log"
+
+    summaries+=("$name: $passed passed, $failed failed, $skipped skipped")
+    total_passed=$((total_passed + passed))
+    total_failed=$((total_failed + failed))
+    total_skipped=$((total_skipped + skipped))
+}
+
+build_and_test "Release build" build-release "" -DCMAKE_BUILD_TYPE=Release
 # A refused allocation must reach the engine's own failure message, not end in the sanitizer.
-ASAN_OPTIONS=allocator_may_return_null=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || failed=1
+build_and_test "Sanitizer build" build-sanitize "ASAN_OPTIONS=allocator_may_return_null=1" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATINE_SANITIZE=ON
 
-exit "$failed"
+echo
+printf '%s\n' "${summaries[@]}"
+verdict="$total_passed passed, $total_failed failed, $total_skipped skipped"
+if ((broken_builds)); then
+    verdict+=", $broken_builds build(s) broken"
+fi
+if ((total_failed || broken_builds)); then
+    echo "FAILED: $verdict"
+    exit 1
+fi
+echo "PASSED: $verdict"
