@@ -110,8 +110,8 @@ if expect '^Corvatine ' && send uci && expect '^uciok$' &&
     send "setoption name SyzygyPath value C:\\no such tables;$syzygy_windows" &&
     expect '^info string Found [0-9]+ tablebases$' && send quit; then
     grep -q '^option name SyzygyPath type string default <empty>$' <<<"$session" || fail "option list"
-    grep -q '^info string NNUE evaluation using nn-62ef826d1a6d.nnue enabled$' <<<"$session" ||
-        fail "no message of the embedded network"
+    network_line=$(printf 'go depth 1\nquit\n' | "$linux_engine" | grep '^info string NNUE evaluation using' || true)
+    [[ -n $network_line ]] && grep -qxF "$network_line" <<<"$session" || fail "the embedded network's message is not Linux's: $network_line"
 fi
 exec {to_engine}>&-  # end of input quits too, should the session have stopped early
 for _ in {1..100}; do
