@@ -4,7 +4,6 @@
 // constructor; it calls no code of the rest of the program.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/processor_features.h"
 
