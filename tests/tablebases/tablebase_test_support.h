@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,35 +37,39 @@ inline std::vector<std::string> presentCodes() {
 }
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
+// Its name is drawn at random: process numbers repeat across runs under Wine.
 class TempDirectory {
 public:
     explicit TempDirectory(const std::string& name)
         : root(std::filesystem::temp_directory_path() /
-               ("corvatine-tb-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + "-" + name)) {
-        std::filesystem::remove_all(root);
+               ("corvatine-tb-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()()) + "-" +
+                name)) {
         std::filesystem::create_directories(root);
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
+    // Forgets the loaded tables first: Windows does not delete a file that is mapped.
     ~TempDirectory() {
+        Tablebases::init("<empty>");
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
 
     std::string path() const { return root.string(); }
-    // Links a real test table into the directory; where the system has no symbolic links
-    // (Wine) a hard link or, across file systems, a copy stands in.
+    // Links a real test table into the directory. Where the system has no symbolic links
+    // (Wine) a copy stands in, made writable: Windows deletes no read-only file. (A hard link
+    // would share the read-only mode of the original, which must stay as it is.)
     void link(const std::string& file) const {
         const std::filesystem::path table = TestTableDirectory + "/" + file;
         std::error_code error;
         std::filesystem::create_symlink(table, root / file, error);
-        if (error)
-            std::filesystem::create_hard_link(table, root / file, error);
-        if (error)
-            std::filesystem::copy_file(table, root / file);
+        if (!error)
+            return;
+        std::filesystem::copy_file(table, root / file);
+        std::filesystem::permissions(root / file, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
     }
 
 private:
-    static inline int serial = 0;
     std::filesystem::path root;
 };
