@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and runs every test, then builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the tests again there. Prints each skipped test with its
-# reason, one summary line per build and a verdict; fails if any build or test fails.
+# UndefinedBehaviorSanitizer and runs the tests again there, then once more with assert() kept.
+# Prints each skipped test with its reason, one summary line per build and a verdict; fails if
+# any build or test fails.
 # CORVATINE_SYZYGY_DIR, when set, names the folder of the tablebase files the tests read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,6 +54,14 @@ build_and_test "Release build" build-release "" -DCMAKE_BUILD_TYPE=Release
 # A refused allocation must reach the engine's own failure message, not end in the sanitizer.
 build_and_test "Sanitizer build" build-sanitize "ASAN_OPTIONS=allocator_may_return_null=1" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATINE_SANITIZE=ON
+
+# assert() kept: the position's state is checked against its board after every move and
+# take-back, through the tests and a perft of the benchmark positions.
+build_and_test "Assertion build" build-asserts "" -DCMAKE_BUILD_TYPE=Release -DCORVATINE_ASSERTS=ON
+if ! build-asserts/corvatine bench 16 1 5 default perft >/dev/null; then
+    summaries+=("Assertion build: the perft of the benchmark positions failed")
+    total_failed=$((total_failed + 1))
+fi
 
 echo
 printf '%s\n' "${summaries[@]}"

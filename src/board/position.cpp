@@ -1,6 +1,7 @@
 #include "board/position.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
@@ -205,6 +206,10 @@ void Position::computeState() {
 }
 
 bool Position::isConsistent() const {
+    return stateMatchesBoard() && !(attackersTo(kingSquare(~toMove)) & pieces(toMove));
+}
+
+bool Position::stateMatchesBoard() const {
     Bitboard all = 0;
     int counts[PieceCount] = {};
     for (Square s = SqA1; s <= SqH8; ++s) {
@@ -234,8 +239,7 @@ bool Position::isConsistent() const {
     return f.pawnKey == state->pawnKey && f.materialKey == state->materialKey && f.positionKey == state->positionKey &&
            f.nonPawnMaterial[White] == state->nonPawnMaterial[White] &&
            f.nonPawnMaterial[Black] == state->nonPawnMaterial[Black] &&
-           state->checkers == (attackersTo(kingSquare(toMove)) & pieces(~toMove)) &&
-           !(attackersTo(kingSquare(~toMove)) & pieces(toMove));
+           state->checkers == (attackersTo(kingSquare(toMove)) & pieces(~toMove));
 }
 
 void Position::updateCheckInfo() {
@@ -377,6 +381,7 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
             }
         }
     }
+    assert(stateMatchesBoard());
 }
 
 void Position::unmakeMove(Move m) {
@@ -409,6 +414,7 @@ void Position::unmakeMove(Move m) {
 
     state = state->previous;
     --gamePlies;
+    assert(stateMatchesBoard());
 }
 
 void Position::makeNullMove(PositionState& newState) {
@@ -432,11 +438,13 @@ void Position::makeNullMove(PositionState& newState) {
     toMove = ~toMove;
     updateCheckInfo();
     st->repetitionDistance = 0;
+    assert(stateMatchesBoard());
 }
 
 void Position::unmakeNullMove() {
     state = state->previous;
     toMove = ~toMove;
+    assert(stateMatchesBoard());
 }
 
 std::string Position::toFen() const {

@@ -180,7 +180,11 @@ public:
     bool hasUpcomingRepetition(int ply) const;
     Key keyAfter(Move m) const;
 
-    // Board, counts, material and keys agree with a recomputation from scratch.
+    // Board, counts, material, keys and checkers agree with a recomputation from scratch.
+    // Asserted after every move and take-back in builds that keep assert() (CORVATINE_ASSERTS);
+    // it holds after a pseudo-legal move too, which tests of legality make on purpose.
+    bool stateMatchesBoard() const;
+    // The state matches the board, and the side that just moved is not in check.
     bool isConsistent() const;
 
 private:
