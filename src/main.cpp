@@ -1,3 +1,4 @@
+// The program's entry: start-up in its fixed order, the command loop, and the end.
 #include <iostream>
 
 #include "board/bitboard.h"

@@ -1,3 +1,4 @@
+// Building the square sets and attack tables, and the magic lookup of slider attacks.
 #include "board/bitboard.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Checking a FEN before set-up: every field, the piece counts and the position's legality.
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// Coordinate notation of squares and moves, and finding a legal move from its text.
 #include "board/move_text.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The move generators: captures, quiets, quiet checks, evasions and legal moves.
 #include "board/movegen.h"
 
 namespace {

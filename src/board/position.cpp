@@ -1,3 +1,4 @@
+// Setting up a position, making and taking back moves, and its FEN.
 #include "board/position.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The board picture of the `d` command.
 #include <iomanip>
 #include <ostream>
 

@@ -1,3 +1,4 @@
+// Questions asked of a position: attackers, pins, legality, checks, exchanges and draws.
 #include <algorithm>
 
 #include "board/movegen.h"

@@ -1,3 +1,4 @@
+// The hash keys of pieces, castling, en passant and side, and the cuckoo tables of reversible moves.
 #include "board/position.h"
 
 ZobristTable ZobristKeys;

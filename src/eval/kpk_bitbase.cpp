@@ -1,3 +1,4 @@
+// Solving king and pawn against king by retrograde classification at start-up.
 #include "eval/kpk_bitbase.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The material entry: game phase, imbalance, endgame evaluators and scale factors.
 #include "eval/material_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The pawn entry: pawn structure terms, passed pawns, attack spans and king shelter.
 #include "eval/pawn_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Bringing the accumulator up to date, incrementally or from scratch.
 #include "nnue/accumulator.h"
 
 #include <algorithm>

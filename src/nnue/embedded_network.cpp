@@ -1,3 +1,4 @@
+// The bytes of the default network linked into the program.
 #include "nnue/embedded_network.h"
 
 #include <cstdint>

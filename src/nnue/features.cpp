@@ -1,3 +1,4 @@
+// The network's active and changed input features.
 #include "nnue/features.h"
 
 namespace Eval::NNUE {

@@ -1,3 +1,4 @@
+// The network's layers after the accumulator, and its value for a position.
 #include "nnue/inference.h"
 
 #include <algorithm>

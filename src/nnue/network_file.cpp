@@ -1,3 +1,4 @@
+// Reading and checking a network file into the network in use.
 #include "nnue/network_file.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// Ending the program with one line on standard error and exit status 1.
 #include "platform/fatal_error.h"
 
 #include <cstdio>

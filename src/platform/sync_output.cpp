@@ -1,3 +1,4 @@
+// The lock that serialises standard output.
 #include "platform/sync_output.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// Updating the history statistics, killers and counter moves after a node's search.
 #include "search/history.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Move-path counting from the root, per root move.
 #include "search/perft.h"
 
 #include <iostream>

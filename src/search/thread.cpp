@@ -1,3 +1,4 @@
+// A search thread's life: creation with a large stack, sleeping, waking and ending.
 #include "search/thread.h"
 
 #include <cstdio>

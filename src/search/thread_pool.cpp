@@ -1,3 +1,4 @@
+// The pool of search threads: their number, starting and ending a search, and the vote for the best.
 #include <algorithm>
 #include <cstdlib>
 #include <map>

@@ -1,3 +1,4 @@
+// Sizing, clearing, probing and storing the transposition table.
 #include "search/transposition_table.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Building the index tables of the tablebase encoding at start-up.
 #include "tablebases/encoding_tables.h"
 
 #include <utility>

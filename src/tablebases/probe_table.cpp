@@ -1,3 +1,4 @@
+// Looking up one position in its table: normalising the placement and computing its index.
 #include "tablebases/probe_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Finding the tables on the path list and mapping them on first use.
 #include "tablebases/registry.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Decoding one value from a table section's compressed blocks.
 #include "tablebases/section_decoder.h"
 
 #include "tablebases/file_bytes.h"

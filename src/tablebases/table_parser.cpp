@@ -1,3 +1,4 @@
+// Parsing a mapped table file's header, pieces and sections.
 #include "tablebases/table_parser.h"
 
 #include <algorithm>

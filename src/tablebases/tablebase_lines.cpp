@@ -1,3 +1,4 @@
+// The tablebase result lines of the `d` board picture.
 #include <iomanip>
 #include <sstream>
 

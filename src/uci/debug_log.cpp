@@ -1,3 +1,4 @@
+// The debug log: the stream buffers that copy standard input and output into it.
 #include "uci/debug_log.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Filling the option table and turning its values into the search's options.
 #include "uci/engine_options.h"
 
 #include "nnue/nnue.h"

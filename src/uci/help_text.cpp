@@ -1,3 +1,4 @@
+// The text of `help`: the commands, the options and the command-line use.
 #include "uci/help_text.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// The engine's name line and its build description.
 #include "uci/identification.h"
 
 #include <iomanip>

@@ -1,3 +1,4 @@
+// Option values: checking and assigning them, and listing the table for `uci`.
 #include "uci/option_table.h"
 
 #include <algorithm>
