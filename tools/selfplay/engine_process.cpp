@@ -37,6 +37,9 @@ ChildProcess startChild(const std::vector<std::string>& argv, bool withErrors) {
 }
 
 EngineProcess::EngineProcess(const std::string& path, bool withErrors) {
+    // An engine that has ended (on purpose, as after a fatal error) makes the next write fail;
+    // that must show in send()'s result, not end the program that drives it.
+    signal(SIGPIPE, SIG_IGN);
     const ChildProcess child = startChild({path}, withErrors);
     pid = child.pid;
     toEngine = child.toChild;
