@@ -122,9 +122,12 @@ GeneratorSettings parseArguments(int argc, char* argv[], std::string& outFile) {
     return s;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+// Moves exactly `size` bytes with `transfer` (read or write); false at end of input (the worker
+// died) or on an error.
+template <typename Transfer, typename Bytes>
+bool transferAll(Transfer transfer, int fd, Bytes* data, std::size_t size) {
     while (size) {
-        const ssize_t n = write(fd, data, size);
+        const ssize_t n = transfer(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -135,19 +138,8 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Reads exactly `size` bytes; false at end of input (the worker died) or on an error.
-bool readAll(int fd, char* data, std::size_t size) {
-    while (size) {
-        const ssize_t n = read(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
+bool writeAll(int fd, const char* data, std::size_t size) { return transferAll(write, fd, data, size); }
+bool readAll(int fd, char* data, std::size_t size) { return transferAll(read, fd, data, size); }
 
 // A worker: games worker, worker + workers, ... each sent whole down the pipe, length first.
 [[noreturn]] void runWorker(const GeneratorSettings& settings, int worker, int pipeOut) {

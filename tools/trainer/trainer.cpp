@@ -30,6 +30,19 @@ struct Activations {
     float hidden1[Hidden], active1[Hidden], hidden2[Hidden], active2[Hidden];
 };
 
+// A hidden layer: its sums and their clamps into 0..1.
+void clippedAffine(const float* weights, const float* biases, const float* input, int inputs, float* sums,
+                   float* clipped) {
+    for (int i = 0; i < Hidden; ++i) {
+        const float* w = weights + i * inputs;
+        float sum = biases[i];
+        for (int j = 0; j < inputs; ++j)
+            sum += w[j] * input[j];
+        sums[i] = sum;
+        clipped[i] = std::clamp(sum, 0.0f, 1.0f);
+    }
+}
+
 float forward(const FloatNetwork& net, const float* effective, const FeatureLists& features, Activations& a) {
     for (int side = 0; side < 2; ++side) {
         float* acc = a.accumulator[side];
@@ -48,22 +61,8 @@ float forward(const FloatNetwork& net, const float* effective, const FeatureList
         for (int j = 0; j < Half; ++j)
             a.input[side * Half + j] = std::clamp(acc[j], 0.0f, 1.0f);
     }
-    for (int i = 0; i < Hidden; ++i) {
-        const float* w = &net.weights1[i * Inputs];
-        float sum = net.biases1[i];
-        for (int j = 0; j < Inputs; ++j)
-            sum += w[j] * a.input[j];
-        a.hidden1[i] = sum;
-        a.active1[i] = std::clamp(sum, 0.0f, 1.0f);
-    }
-    for (int i = 0; i < Hidden; ++i) {
-        const float* w = &net.weights2[i * Hidden];
-        float sum = net.biases2[i];
-        for (int j = 0; j < Hidden; ++j)
-            sum += w[j] * a.active1[j];
-        a.hidden2[i] = sum;
-        a.active2[i] = std::clamp(sum, 0.0f, 1.0f);
-    }
+    clippedAffine(net.weights1.data(), net.biases1.data(), a.input, Inputs, a.hidden1, a.active1);
+    clippedAffine(net.weights2.data(), net.biases2.data(), a.active1, Hidden, a.hidden2, a.active2);
     float out = net.bias3[0];
     for (int j = 0; j < Hidden; ++j)
         out += net.weights3[j] * a.active2[j];
