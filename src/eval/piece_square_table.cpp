@@ -113,21 +113,31 @@ Score Eval::psq(const Position& pos) {
     if (psqKnown(current))
         return storedPsq(current);
 
-    Score delta = ScoreZero;
-    const PositionState* st = &current;
-    for (int steps = 0; steps < PsqWalkLimit && !psqKnown(*st) && st->previous; ++steps) {
-        delta += psqChange(st->changedPieces);
+    // Walk back to a recent record whose sum is known.
+    PositionState* path[PsqWalkLimit];
+    int steps = 0;
+    PositionState* st = &current;
+    while (steps < PsqWalkLimit && !psqKnown(*st) && st->previous) {
+        path[steps++] = st;
         st = st->previous;
     }
     Score sum = ScoreZero;
-    if (psqKnown(*st))
-        sum = storedPsq(*st) + delta;
-    else
+    if (!psqKnown(*st)) {
         for (Bitboard b = pos.pieces(); b;) {
             const Square s = takeLowestSquare(b);
             sum += PieceSquareTable[pos.pieceOn(s)][s];
         }
-    storePsq(current, sum);
+        storePsq(current, sum);
+        return sum;
+    }
+    // Forward from it, keeping every sum on the way, so that the parent's is known to the sibling
+    // moves that follow. Only records after a known one are written: those belong to whoever
+    // evaluates, never to a game history that several searches share.
+    sum = storedPsq(*st);
+    for (int i = steps - 1; i >= 0; --i) {
+        sum += psqChange(path[i]->changedPieces);
+        storePsq(*path[i], sum);
+    }
     return sum;
 }
 
