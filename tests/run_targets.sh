@@ -16,7 +16,7 @@ configure() { cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release "${@:2}" >/dev/null;
 # The engine and the unit and end-to-end test programs; the developer tools and their tests
 # stay with the default build.
 programs=(--target corvatine platform_tests board_tests nnue_tests tablebases_tests eval_tests search_tests uci_tests)
-tool_tests='^(selfplay_|datagen_|tools_tests)'
+tool_tests='^(selfplay_|datagen_|protocol_fuzz_|tools_tests)'
 fail() { echo "FAILED: $*"; failed=1; }
 
 # The fingerprints of a build: the perft count and the bench node count.
