@@ -57,10 +57,12 @@ if ! command -v aarch64-linux-gnu-g++ >/dev/null || ! command -v qemu-aarch64 >/
 else
     configure build-armv8 -DCMAKE_TOOLCHAIN_FILE=$arm_toolchain -DCORVATINE_TARGET=armv8
     cmake --build build-armv8 -j"$jobs" "${programs[@]}"
-    # Five hundred emulated threads outrun the test's time limit on a small machine; thread-pool
-    # sizes do not depend on the processor and are tested by the other builds.
+    # Five hundred emulated threads outrun the test's time limit on a small machine, and an
+    # address-space limit starves the emulator itself before the engine; thread-pool sizes and
+    # allocation failures do not depend on the processor and are tested by the other builds.
     ctest --test-dir build-armv8 --output-on-failure -j"$jobs" \
-        -E "$tool_tests|SearchRobustness.ThreadAndTableSizesCanChangeBetweenSearches" || fail "armv8 tests"
+        -E "$tool_tests|SearchRobustness.ThreadAndTableSizesCanChangeBetweenSearches|ProtocolFaults.RefusedMemoryEndsWithTheEnginesOwnMessage" ||
+        fail "armv8 tests"
     same_counts armv8 build-armv8/corvatine-emulated
 
     configure build-armv8-dotprod -DCMAKE_TOOLCHAIN_FILE=$arm_toolchain -DCORVATINE_TARGET=armv8-dotprod
