@@ -10,6 +10,10 @@ namespace {
 
 // --- Allocation at the start of the search ----------------------------------------------------
 
+// A year: no clock is longer, and the products below stay far inside 64 bits with it (in
+// nodes-as-time mode too). A negative clock (an interface that lets a player overstep) is
+// taken as an empty one.
+constexpr std::int64_t MaxClockTime = std::int64_t(365) * 24 * 60 * 60 * 1000;
 // Moves to the time control when none is given, and the most ever planned for.
 constexpr int MovesToGoCap = 50;
 // The overhead is kept back for this many moves beyond those to go.
@@ -57,11 +61,6 @@ constexpr double ReductionDivisor = 2.32;
 constexpr int InstabilityWeight = 2;
 // A single legal move is played quickly.
 constexpr double SingleMoveBudget = 500.0;
-
-// A year: no clock is longer, and the products below stay far inside 64 bits with it (in
-// nodes-as-time mode too). A negative clock (an interface that lets a player overstep) is
-// taken as an empty one.
-constexpr std::int64_t MaxClockTime = std::int64_t(365) * 24 * 60 * 60 * 1000;
 
 }  // namespace
 

@@ -64,7 +64,6 @@ public:
         if (runner.joinable())
             runner.join();
     }
-    bool running() const { return runner.joinable(); }
 
 private:
     void run(const std::vector<std::string>& list, Position& pos, PositionStateListPtr& states, std::ostream& out);
