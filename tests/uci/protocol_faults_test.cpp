@@ -33,7 +33,8 @@ struct Case {
     const char* exit = "";  // how the engine ends after "quit": empty for exit status 0
 };
 
-// Files the sessions name: {fifo} a named pipe, {net} a network whose output bias is INT_MAX.
+// Files the sessions name: {fifo} a named pipe, {net} a network whose output bias is INT_MAX,
+// {sparse} a valid header claiming a description of 0xFFFFFFF0 bytes in a file of that length.
 class ProtocolFaults : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +48,8 @@ protected:
     std::string path(const char* name) const { return (directory / name).string(); }
 
     std::string expand(std::string text) const {
-        for (const auto& [key, value] : {std::pair{"{fifo}", path("pipe.nnue")}, {"{net}", path("extreme.nnue")}})
+        for (const auto& [key, value] : {std::pair{"{fifo}", path("pipe.nnue")}, {"{net}", path("extreme.nnue")},
+                                         {"{sparse}", path("sparse.nnue")}})
             for (std::size_t at; (at = text.find(key)) != std::string::npos;)
                 text.replace(at, std::strlen(key), value);
         return text;
@@ -96,6 +98,14 @@ TEST_F(ProtocolFaults, EachReproducerIsAnsweredAndLeavesTheEngineWorking) {
         const std::int32_t extreme = INT_MAX;
         std::memcpy(bytes.data() + bias5, &extreme, 4);
         std::ofstream(path("extreme.nnue"), std::ios::binary) << bytes;
+
+        // Mostly a hole: no disk space is used for the description.
+        const std::uint32_t huge = 0xFFFFFFF0u;
+        {
+            std::ofstream sparse(path("sparse.nnue"), std::ios::binary);
+            sparse.write(bytes.data(), 8).write(reinterpret_cast<const char*>(&huge), 4);
+        }
+        std::filesystem::resize_file(path("sparse.nnue"), bytes.size() - descriptionLength + huge);
     }
     const std::string inner = "position fen 4k3/8/8/8/8/8/8/rR2K3 w Q - 0 1";
     const Case cases[] = {
@@ -117,6 +127,9 @@ TEST_F(ProtocolFaults, EachReproducerIsAnsweredAndLeavesTheEngineWorking) {
          {send("setoption name EvalFile value {net}"), send("eval"), await("^NNUE evaluation: +-?[0-9]{1,3}\\.[0-9]{2} "),
           send("go depth 5"), await("^bestmove ")}},
         // Hangs.
+        {"network file with a huge description",
+         {send("setoption name EvalFile value {sparse}"), send("isready"), next("^readyok$"),
+          send("setoption name EvalFile value nn-62ef826d1a6d.nnue"), send("go depth 3"), await("^bestmove ")}},
         {"network file that is a pipe", {send("setoption name EvalFile value {fifo}"), send("isready"),
                                           next("^readyok$"), send("setoption name EvalFile value nn-62ef826d1a6d.nnue"),
                                           send("go depth 3"), await("^bestmove ")}},
