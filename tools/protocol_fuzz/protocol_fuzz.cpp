@@ -74,8 +74,10 @@ public:
     }
 
     std::string line(bool threaded) {
-        if (!threaded && chance(8))
+        if (!threaded && chance(8)) {
+            ++randomLines;
             return randomLine();
+        }
         const int kind = int(below(100));
         if (kind < 22)
             return positionLine();
@@ -91,6 +93,8 @@ public:
             return pick(simple);
         return "quit";  // one line in a thousand: the next session starts a fresh engine
     }
+
+    std::uint64_t randomLines = 0;  // lines of random bytes or random words, the rest structured
 
 private:
     std::string randomLine() {
@@ -262,7 +266,7 @@ bool acceptableExit(const std::string& exit, const std::vector<std::string>& out
 }
 
 struct Totals {
-    std::uint64_t lines = 0, sessions = 0, faults = 0;
+    std::uint64_t lines = 0, randomLines = 0, sessions = 0, faults = 0;
 };
 
 // One engine process for up to `budget` lines. Returns the lines sent.
@@ -361,6 +365,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> sent;
         std::string fault;
         totals.lines += runSession(engine, fuzz, std::min(sessionLines, lines - totals.lines), threaded, sent, fault);
+        totals.randomLines += fuzz.randomLines;
         ++totals.sessions;
         if (!fault.empty()) {
             ++totals.faults;
@@ -372,8 +377,9 @@ int main(int argc, char** argv) {
             std::cout << "session " << totals.sessions << ": " << fault << " (input in " << file << ")" << std::endl;
         }
     }
-    std::cout << "protocol_fuzz: seed " << seed << ", " << totals.lines << " lines in " << totals.sessions
-              << " sessions" << (threaded ? " (threaded commands)" : "") << ", " << totals.faults << " faulty, "
+    std::cout << "protocol_fuzz: seed " << seed << ", " << totals.lines << " lines (" << totals.randomLines
+              << " random) in " << totals.sessions << " sessions" << (threaded ? " of threaded commands" : "") << ", "
+              << totals.faults << " faulty, "
               << (now() - start) / 1000 << " s" << std::endl;
     return totals.faults ? 1 : 0;
 }
