@@ -29,7 +29,7 @@ Value Eval::evaluate(const Position& pos, EvalCaches& caches) {
         bool sampled = (pos.owner()->nodes.load(std::memory_order_relaxed) & 11) == 0;
 
         auto networkValue = [&] {
-            return Value(NNUE::evaluate(pos) * networkMaterialScale(npm, pawns) / 1024 + Tempo);
+            return Value(NNUE::evaluate(pos, caches.refreshCache) * networkMaterialScale(npm, pawns) / 1024 + Tempo);
         };
 
         if (npm <= 2551 && pawns <= 1)
@@ -113,7 +113,7 @@ std::string Eval::traceEvaluation(const Position& pos, EvalCaches& caches) {
 
     text += whiteSideLine("\nClassical evaluation: ", pos, v);
     if (NNUE::useNetwork)
-        text += whiteSideLine("\nNNUE evaluation:      ", pos, NNUE::evaluate(pos));
+        text += whiteSideLine("\nNNUE evaluation:      ", pos, NNUE::evaluate(pos, caches.refreshCache));
     text += whiteSideLine("\nFinal evaluation:     ", pos, evaluate(pos, caches));
     return text;
 }

@@ -5,6 +5,7 @@
 
 #include "nnue/features.h"
 #include "nnue/network_parameters.h"
+#include "nnue/refresh_cache.h"
 #include "nnue/simd_vector.h"
 
 namespace Eval::NNUE {
@@ -43,21 +44,35 @@ struct Tile {
     }
 };
 
-void refresh(const Position& pos, Color perspective, PositionState& st, const FeatureTransformer& ft) {
-    FeatureIndexList active, none;
-    activeFeatures(pos, perspective, active);
+// Brings the cache entry for the perspective's king square up to the board, then copies it.
+void refresh(const Position& pos, Color perspective, PositionState& st, const FeatureTransformer& ft,
+             RefreshCache& cache) {
+    const Square king = pos.kingSquare(perspective);
+    RefreshCache::Entry& entry = cache.entry(perspective, king);
+    FeatureIndexList removed, added;
+    for (Color c : {White, Black})
+        for (PieceType pt = Pawn; pt < King; pt = PieceType(pt + 1)) {
+            const Piece pc = makePiece(c, pt);
+            const Bitboard now = pos.pieces(c, pt);
+            for (Bitboard gone = entry.pieces[c][pt] & ~now; gone;)
+                removed.push(featureIndex(perspective, takeLowestSquare(gone), pc, king));
+            for (Bitboard came = now & ~entry.pieces[c][pt]; came;)
+                added.push(featureIndex(perspective, takeLowestSquare(came), pc, king));
+            entry.pieces[c][pt] = now;
+        }
     markComputed(st, perspective);
     for (int offset = 0; offset < HalfDimensions; offset += TileSize) {
         Tile tile;
-        tile.load(&ft.biases[offset]);
-        tile.apply(ft, offset, none, active);
+        tile.load(&entry.values[offset]);
+        tile.apply(ft, offset, removed, added);
+        tile.store(&entry.values[offset]);
         tile.store(&accumulatorOf(st).values[perspective][offset]);
     }
 }
 
 }  // namespace
 
-void updateAccumulator(const Position& pos, Color perspective) {
+void updateAccumulator(const Position& pos, Color perspective, RefreshCache& cache) {
     PositionState* current = pos.currentState();
     if (isComputed(*current, perspective))
         return;
@@ -79,7 +94,7 @@ void updateAccumulator(const Position& pos, Color perspective) {
         computed = computed->previous;
     }
     if (!isComputed(*computed, perspective)) {
-        refresh(pos, perspective, *current, ft);
+        refresh(pos, perspective, *current, ft, cache);
         return;
     }
 
@@ -102,6 +117,17 @@ void updateAccumulator(const Position& pos, Color perspective) {
             tile.store(&accumulatorOf(*current).values[perspective][offset]);
         }
     }
+}
+
+void RefreshCache::reset() {
+    for (auto& perspectiveEntries : entries)
+        for (Entry& e : perspectiveEntries) {
+            std::copy(std::begin(network.featureTransformer->biases), std::end(network.featureTransformer->biases),
+                      e.values);
+            for (auto& byType : e.pieces)
+                std::fill(std::begin(byType), std::end(byType), Bitboard(0));
+        }
+    networkId = network.id;
 }
 
 }  // namespace Eval::NNUE

@@ -7,6 +7,7 @@
 
 #include "board/position.h"
 #include "nnue/network_parameters.h"
+#include "nnue/refresh_cache.h"
 
 namespace Eval::NNUE {
 
@@ -25,7 +26,8 @@ inline void markComputed(PositionState& st, Color perspective) {
     st.evaluationRoom.networkMarks |= std::uint8_t(1 << perspective);
 }
 
-// Makes the current state's accumulator valid for the perspective. Needs a held network.
-void updateAccumulator(const Position& pos, Color perspective);
+// Makes the current state's accumulator valid for the perspective, refreshing through the
+// thread's cache where that is cheaper than an update. Needs a held network.
+void updateAccumulator(const Position& pos, Color perspective, RefreshCache& cache);
 
 }  // namespace Eval::NNUE

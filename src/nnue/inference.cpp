@@ -86,9 +86,9 @@ std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[Hidden
     return std::int32_t(sum + std::uint32_t(layers.bias5));  // wrap-around, like the vector sums
 }
 
-Value evaluate(const Position& pos) {
-    updateAccumulator(pos, White);
-    updateAccumulator(pos, Black);
+Value evaluate(const Position& pos, RefreshCache& cache) {
+    updateAccumulator(pos, White, cache);
+    updateAccumulator(pos, Black, cache);
 
     const LayerStack& layers = *network.layerStack;
     alignas(CacheLineSize) TransformedValue transformed[TransformedSize];

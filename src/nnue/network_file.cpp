@@ -105,6 +105,8 @@ bool loadNetwork(std::istream& stream, Network& into) {
     if (!readHeader(stream) || !readFeatureTransformer(stream, *fresh.featureTransformer) ||
         !readLayerStack(stream, *fresh.layerStack))
         return false;
+    static std::uint64_t loads = 0;
+    fresh.id = ++loads;
     into = std::move(fresh);
     return true;
 }

@@ -64,6 +64,7 @@ struct AlignedFree {
 struct Network {
     std::unique_ptr<FeatureTransformer, LargePageFree> featureTransformer;
     std::unique_ptr<LayerStack, AlignedFree> layerStack;
+    std::uint64_t id = 0;  // distinct for every load, so caches can tell networks apart
 };
 
 // The parameters in use: empty until a load succeeds, replaced only by a later successful

@@ -24,8 +24,11 @@ void init(bool useNnue, const std::string& evalFile);
 // is missing, otherwise prints which evaluation is enabled.
 void verifyNetwork(bool useNnue, const std::string& evalFile);
 
+struct RefreshCache;
+
 // Raw network output for the side to move (no scaling, no tempo); brings the position's
-// accumulators up to date itself. Needs a held network (verifyNetwork guarantees it).
-Value evaluate(const Position& pos);
+// accumulators up to date itself, with the calling thread's cache. Needs a held network
+// (verifyNetwork guarantees it).
+Value evaluate(const Position& pos, RefreshCache& cache);
 
 }  // namespace Eval::NNUE

@@ -41,10 +41,11 @@ protected:
     void SetUp() override { Eval::NNUE::init(true, Eval::NNUE::DefaultNetworkName); }
     void TearDown() override { Eval::NNUE::init(false, Eval::NNUE::DefaultNetworkName); }
 
-    static Value networkValue(const Position& pos) {
+    Value networkValue(const Position& pos) {
         int npm = pos.nonPawnMaterial();
         int pawns = countBits(pos.pieces(Pawn));
-        Value v = Value(Eval::NNUE::evaluate(pos) * (679 + (npm + 126 * pawns) / 32) / 1024 + 28);
+        int raw = Eval::NNUE::evaluate(pos, board.evalCaches().refreshCache);
+        Value v = Value(raw * (679 + (npm + 126 * pawns) / 32) / 1024 + 28);
         return Value(v * (100 - pos.halfmoveClock()) / 100);
     }
     Value classical(const Position& pos) {

@@ -17,7 +17,7 @@ namespace {
 // Evaluates the position and compares both accumulators and the value with the scalar
 // reference; returns false (after one failure report) on the first difference.
 bool matchesReference(const Position& pos) {
-    Value v = evaluate(pos);
+    Value v = evaluate(pos, NetworkReference::testCache());
     PositionState& st = *pos.currentState();
     const Accumulator& acc = accumulatorOf(st);
     for (Color p : {White, Black}) {
@@ -183,3 +183,19 @@ TEST(Accumulator, UpdatesStartFromTheRightState) {
 }
 
 }  // namespace
+
+// Refreshes go through a cache of earlier boards by king square; a new network must empty it,
+// or the next refresh would start from the old network's sums.
+TEST(Accumulator, RefreshAfterANetworkChangeUsesTheNewNetwork) {
+    const char* fens[] = {StartFen, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"};
+    for (std::uint64_t seed : {41, 42, 41}) {
+        NetworkReference::ScopedRandomNetwork randomNetwork(seed);
+        for (const char* fen : fens) {
+            PositionState st;
+            Position pos;
+            pos.setFromFen(fen, false, &st, nullptr);
+            EXPECT_TRUE(matchesReference(pos)) << "seed " << seed;
+        }
+    }
+}

@@ -102,7 +102,7 @@ TEST(Inference, WholeNetworkMatchesTheScalarFormOnRandomPositions) {
                 break;
             states.emplace_back();
             pos.makeMove(moves.begin()[rng.next() % moves.size()], states.back());
-            ASSERT_EQ(evaluate(pos), NetworkReference::evaluate(pos)) << pos.toFen();
+            ASSERT_EQ(evaluate(pos, NetworkReference::testCache()), NetworkReference::evaluate(pos)) << pos.toFen();
         }
     }
 }
@@ -124,7 +124,8 @@ TEST(Inference, TurnedBoardWithColoursSwappedHasTheSameValue) {
             Position pos, turned;
             pos.setFromFen(fen, false, &st1, nullptr);
             turned.setFromFen(NetworkReference::rotatedFen(fen), false, &st2, nullptr);
-            EXPECT_EQ(evaluate(pos), evaluate(turned)) << fen << " / " << turned.toFen();
+            RefreshCache& cache = NetworkReference::testCache();
+            EXPECT_EQ(evaluate(pos, cache), evaluate(turned, cache)) << fen << " / " << turned.toFen();
         }
     }
 }
@@ -150,7 +151,7 @@ TEST(Inference, ZeroLayersGiveTheLastBiasOverSixteen) {
     pos.setFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false, &st, nullptr);
     for (const Case& c : cases) {
         layers.bias5 = c.bias5;
-        EXPECT_EQ(evaluate(pos), c.expected) << c.bias5;
+        EXPECT_EQ(evaluate(pos, NetworkReference::testCache()), c.expected) << c.bias5;
     }
 }
 
@@ -174,7 +175,7 @@ TEST(Inference, DefaultNetworkSeesMaterialAndPlacement) {
         PositionState st;
         Position pos;
         pos.setFromFen(c.fen, false, &st, nullptr);
-        int v = evaluate(pos);
+        int v = evaluate(pos, NetworkReference::testCache());
         EXPECT_GE(v, c.low) << c.fen;
         EXPECT_LE(v, c.high) << c.fen;
     }
@@ -184,7 +185,8 @@ TEST(Inference, DefaultNetworkSeesMaterialAndPlacement) {
     Position centre, corner;
     centre.setFromFen("4k3/8/8/8/3N4/8/8/4K3 w - - 0 1", false, &st1, nullptr);
     corner.setFromFen("4k3/8/8/8/8/8/8/N3K3 w - - 0 1", false, &st2, nullptr);
-    EXPECT_GT(evaluate(centre), evaluate(corner));
+    RefreshCache& cache = NetworkReference::testCache();
+    EXPECT_GT(evaluate(centre, cache), evaluate(corner, cache));
 }
 
 }  // namespace

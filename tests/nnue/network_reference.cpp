@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,11 @@ ScopedRandomNetwork::ScopedRandomNetwork(std::uint64_t seed) {
 }
 
 ScopedRandomNetwork::~ScopedRandomNetwork() { network = std::move(saved); }
+
+RefreshCache& testCache() {
+    static const std::unique_ptr<RefreshCache> cache = std::make_unique<RefreshCache>();
+    return *cache;
+}
 
 std::string embeddedBytes() { return std::string(embeddedNetwork()); }
 

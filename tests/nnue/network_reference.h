@@ -8,6 +8,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "nnue/network_parameters.h"
+#include "nnue/refresh_cache.h"
 
 namespace NetworkReference {
 
@@ -60,6 +61,9 @@ public:
 private:
     Network saved;
 };
+
+// The cache behind the tests' network evaluations, all made on the main thread.
+RefreshCache& testCache();
 
 // The embedded network's bytes as a string, for loader tests that alter them.
 std::string embeddedBytes();

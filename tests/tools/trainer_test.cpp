@@ -2,6 +2,7 @@
 // short training run that learns.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "float_network.h"
 #include "nnue/network_file.h"
 #include "nnue/nnue.h"
+#include "nnue/refresh_cache.h"
 #include "trainer.h"
 
 namespace {
@@ -54,13 +56,14 @@ TEST(Trainer, QuantisedValueIsTheEnginesAfterLoading) {
     ASSERT_TRUE(NetworkFile::writeNetwork(image, file));
     ASSERT_TRUE(Eval::NNUE::loadNetwork(file, Eval::NNUE::network));
 
+    const auto cache = std::make_unique<Eval::NNUE::RefreshCache>();
     for (const char* fen : Fens) {
         PositionState st;
         Position pos;
         pos.setFromFen(fen, false, &st, nullptr);
         FeatureLists features;
         extractFeatures(packed(pos), features);
-        EXPECT_EQ(quantisedEvaluate(image, features), int(Eval::NNUE::evaluate(pos))) << fen;
+        EXPECT_EQ(quantisedEvaluate(image, features), int(Eval::NNUE::evaluate(pos, *cache))) << fen;
     }
 }
 

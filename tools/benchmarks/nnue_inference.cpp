@@ -1,9 +1,11 @@
 // Network evaluations per second with the default network: the whole evaluation after one move
-// (incremental accumulator update plus the layers), after a forced refresh, the layers alone;
+// (incremental accumulator update plus the layers), after a refresh through the cache of
+// earlier boards by king square, the layers alone;
 // and the input layer on inputs without zeros.
 #include <benchmark/benchmark.h>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "board/bitboard.h"
@@ -11,6 +13,7 @@
 #include "board/position.h"
 #include "nnue/inference.h"
 #include "nnue/nnue.h"
+#include "nnue/refresh_cache.h"
 
 namespace {
 
@@ -26,6 +29,11 @@ struct Sample {
     Position pos;
     std::vector<Move> moves;
 };
+
+Eval::NNUE::RefreshCache& cache() {
+    static const std::unique_ptr<Eval::NNUE::RefreshCache> held = std::make_unique<Eval::NNUE::RefreshCache>();
+    return *held;
+}
 
 // Built once; the positions point at their root states, so the samples never move.
 std::deque<Sample>& samples() {
@@ -48,14 +56,14 @@ void evaluateAfterMove(benchmark::State& state, bool refresh) {
     for (Sample& s : all) {
         s.root.evaluationRoom.networkMarks = 0;
         if (!refresh)
-            Eval::NNUE::evaluate(s.pos);
+            Eval::NNUE::evaluate(s.pos, cache());
     }
     std::size_t sample = 0, move = 0;
     PositionState st;
     for (auto _ : state) {
         Sample& s = all[sample];
         s.pos.makeMove(s.moves[move], st);
-        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos));
+        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, cache()));
         s.pos.unmakeMove(s.moves[move]);
         if (++move == s.moves.size()) {
             move = 0;
@@ -71,7 +79,7 @@ void BM_EvaluateAfterRefresh(benchmark::State& state) { evaluateAfterMove(state,
 void BM_LayersOnly(benchmark::State& state) {
     Sample& s = samples()[1];
     for (auto _ : state)
-        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos));  // accumulators stay computed
+        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, cache()));  // accumulators stay computed
     state.counters["evaluations/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
