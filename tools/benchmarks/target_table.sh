@@ -2,9 +2,10 @@
 # Prints one Markdown row per processor target, all measured in this one run: the bench node
 # count, the nodes per second of `bench 16 1 13 default depth classical` and `... depth NNUE`
 # (best of RUNS, default 3), and the network evaluations per second after a move and of the
-# layers alone from the nnue_inference micro-benchmark. Targets this processor lacks are built
-# and reported as refused. With the ARM cross compiler and qemu-aarch64 installed, armv8 is
-# measured under the emulator (one run, no micro-benchmark). JOBS limits the build's threads.
+# layers alone from the nnue_inference micro-benchmark (median of RUNS). Targets this processor
+# lacks are built and reported as refused. With the ARM cross compiler and qemu-aarch64
+# installed, armv8 is measured under the emulator (one run, no micro-benchmark). JOBS limits
+# the build's threads.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${RUNS:-3}
@@ -23,8 +24,9 @@ best_nps() {  # the engine command, then the evaluation
     done
     echo "$best"
 }
-evals_per_second() {  # the micro-benchmark, then the benchmark's name
-    "$1" --benchmark_filter="^$2\$" 2>/dev/null | grep -o 'evaluations/s=[0-9.]*[kMG]*' | cut -d= -f2
+evals_per_second() {  # the micro-benchmark, then the benchmark's name: the median of RUNS
+    "$1" --benchmark_filter="^$2\$" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+        2>/dev/null | grep "_median" | grep -o 'evaluations/s=[0-9.]*[kMG]*' | cut -d= -f2
 }
 row() {  # target name, then the engine command
     local bench
