@@ -180,11 +180,12 @@ TEST(Inference, DefaultNetworkSeesMaterialAndPlacement) {
         EXPECT_LE(v, c.high) << c.fen;
     }
 
-    // A knight in the centre is worth more than one in the corner.
+    // A knight in the centre is worth more than one in the corner. Pawns stay on the board: a
+    // lone knight draws wherever it stands, and a trained network knows it.
     PositionState st1, st2;
     Position centre, corner;
-    centre.setFromFen("4k3/8/8/8/3N4/8/8/4K3 w - - 0 1", false, &st1, nullptr);
-    corner.setFromFen("4k3/8/8/8/8/8/8/N3K3 w - - 0 1", false, &st2, nullptr);
+    centre.setFromFen("4k3/ppp5/8/8/3N4/8/PPP5/4K3 w - - 0 1", false, &st1, nullptr);
+    corner.setFromFen("4k3/ppp5/8/8/8/8/PPP5/N3K3 w - - 0 1", false, &st2, nullptr);
     RefreshCache& cache = NetworkReference::testCache();
     EXPECT_GT(evaluate(centre, cache), evaluate(corner, cache));
 }
