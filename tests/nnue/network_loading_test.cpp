@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "../support/test_directory.h"
 #include "network_reference.h"
 #include "nnue/network_file.h"
 #include "nnue/nnue.h"
@@ -161,10 +162,7 @@ TEST(NetworkLoading, HugeDescriptionIsSkippedNotRead) {
 class NetworkSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory = std::filesystem::temp_directory_path() /
-                    ("corvatine_nnue_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
+        directory = freshTestDirectory("corvatine_nnue_");
         savedProgramDirectory = CommandLine::programDirectory;
     }
     void TearDown() override {

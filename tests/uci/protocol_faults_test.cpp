@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 
+#include "../support/test_directory.h"
 #include "engine_process.h"
 #include "nnue/embedded_network.h"
 #include "nnue/network_parameters.h"
@@ -38,10 +39,7 @@ struct Case {
 class ProtocolFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory = std::filesystem::temp_directory_path() /
-                    ("corvatine_faults_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
+        directory = freshTestDirectory("corvatine_faults_");
     }
     void TearDown() override { std::filesystem::remove_all(directory); }
 
