@@ -13,6 +13,8 @@
 // `corvatine < FILE`.
 #include <signal.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -252,7 +254,8 @@ bool reportsFault(const std::string& line) {
 }
 
 // An exit with status 1 is the engine's answer to a needed network that is missing, or to
-// memory it cannot have; any other ending but status 0 after "quit" is a fault.
+// memory or a thread the system will not give (other tests running beside the fuzzer can use
+// them up); any other ending but status 0 after "quit" is a fault.
 bool acceptableExit(const std::string& exit, const std::vector<std::string>& output) {
     if (exit.empty())
         return true;
@@ -260,9 +263,15 @@ bool acceptableExit(const std::string& exit, const std::vector<std::string>& out
         return false;
     for (const std::string& line : output)
         if (line.rfind("info string ERROR: The engine will be terminated now.", 0) == 0 ||
-            line.rfind("Failed to allocate", 0) == 0)
+            line.rfind("Failed to allocate", 0) == 0 || line.rfind("Failed to create a", 0) == 0)
             return true;
     return false;
+}
+
+// The engine's last lines, shown with a fault.
+std::vector<std::string> lastLines(const std::vector<std::string>& output) {
+    constexpr std::size_t Shown = 8;
+    return {output.end() - std::ptrdiff_t(std::min(output.size(), Shown)), output.end()};
 }
 
 struct Totals {
@@ -271,7 +280,7 @@ struct Totals {
 
 // One engine process for up to `budget` lines. Returns the lines sent.
 std::uint64_t runSession(const std::string& engine, Fuzz& fuzz, std::uint64_t budget, bool threaded,
-                         std::vector<std::string>& sent, std::string& fault) {
+                         std::vector<std::string>& sent, std::string& fault, std::vector<std::string>& tail) {
     EngineProcess process(engine, true);
     std::vector<std::string> output;
     auto drain = [&](TimePoint deadline, const char* wanted) {
@@ -303,6 +312,7 @@ std::uint64_t runSession(const std::string& engine, Fuzz& fuzz, std::uint64_t bu
     }
     if (!fault.empty() && fault != endedEarly) {
         process.finish(now());  // stuck or reported: killed, the fault stands
+        tail = lastLines(output);
         return sent.size();
     }
     // The end: "quit" (or an ending of the engine's own), then its exit status.
@@ -315,6 +325,7 @@ std::uint64_t runSession(const std::string& engine, Fuzz& fuzz, std::uint64_t bu
     }
     if (fault.empty() || fault == endedEarly)
         fault = acceptableExit(exit, output) ? "" : "ended: " + (exit.empty() ? std::string("exit status 0") : exit);
+    tail = lastLines(output);
     return sent.size();
 }
 
@@ -364,7 +375,9 @@ int main(int argc, char** argv) {
         Fuzz fuzz(seed * 1000003 + totals.sessions, syzygy, faultDir);
         std::vector<std::string> sent;
         std::string fault;
-        totals.lines += runSession(engine, fuzz, std::min(sessionLines, lines - totals.lines), threaded, sent, fault);
+        std::vector<std::string> tail;
+        totals.lines +=
+            runSession(engine, fuzz, std::min(sessionLines, lines - totals.lines), threaded, sent, fault, tail);
         totals.randomLines += fuzz.randomLines;
         ++totals.sessions;
         if (!fault.empty()) {
@@ -374,7 +387,11 @@ int main(int argc, char** argv) {
             std::ofstream out(file, std::ios::binary);
             for (const std::string& line : sent)
                 out << line << '\n';
-            std::cout << "session " << totals.sessions << ": " << fault << " (input in " << file << ")" << std::endl;
+            std::cout << "session " << totals.sessions << ": " << fault << " (input in " << file
+                      << "); the engine's last lines:\n";
+            for (const std::string& line : tail)
+                std::cout << "  " << line << '\n';
+            std::cout << std::flush;
         }
     }
     std::cout << "protocol_fuzz: seed " << seed << ", " << totals.lines << " lines (" << totals.randomLines
