@@ -47,10 +47,16 @@ void inputLayer(const LayerStack& layers, const TransformedValue input[Transform
     Vector sums[OutputVectors];
     for (int k = 0; k < OutputVectors; ++k)
         sums[k] = Simd::load(layers.biases1 + k * VectorBytes / 4);
-    for (int v = 0; v < TransformedSize / InputsPerVector; ++v) {
-        for (unsigned nonZero = Simd::nonZeroGroups(Simd::load(input + v * InputsPerVector)); nonZero;
-             nonZero &= nonZero - 1) {
-            int g = v * GroupsPerVector + __builtin_ctz(nonZero);
+    // The groups are taken 64 at a time: the mask of those that are not zero first, built
+    // without a branch, then one loop over its bits, whose exit alone is mispredicted.
+    constexpr int VectorsPerMask = 64 / GroupsPerVector;
+    for (int w = 0; w < InputGroups / 64; ++w) {
+        std::uint64_t nonZero = 0;
+        for (int j = 0; j < VectorsPerMask; ++j)
+            nonZero |= std::uint64_t(Simd::nonZeroGroups(Simd::load(input + (w * VectorsPerMask + j) * InputsPerVector)))
+                       << (j * GroupsPerVector);
+        for (; nonZero; nonZero &= nonZero - 1) {
+            int g = w * 64 + __builtin_ctzll(nonZero);
             Vector x = Simd::broadcastGroup(Simd::groupWord(input + g * InputGroupSize));
             const InputLayerWeight* weights = &layers.weights1[g][0][0];
             for (int k = 0; k < OutputVectors; ++k)
