@@ -1,7 +1,8 @@
 // Network evaluations per second with the default network: the whole evaluation after one move
 // (incremental accumulator update plus the layers), after a refresh through the cache of
-// earlier boards by king square, the layers alone;
-// and the input layer on inputs without zeros.
+// earlier boards by king square, the layers alone; the moves alone, without an evaluation
+// (what the after-move figures spend outside the network); and the input layer on inputs
+// without zeros.
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -49,13 +50,16 @@ std::deque<Sample>& samples() {
     return all;
 }
 
+enum class AfterMove { Update, Refresh, NoEvaluation };
+
 // Every move of every sample in turn, evaluated from the root's computed accumulator, or from
-// scratch: a set-up state that is not computed ends the walk back.
-void evaluateAfterMove(benchmark::State& state, bool refresh) {
+// scratch (a set-up state that is not computed ends the walk back), or not evaluated: the cost
+// of making and taking back the moves, which the other two include.
+void evaluateAfterMove(benchmark::State& state, AfterMove mode) {
     std::deque<Sample>& all = samples();
     for (Sample& s : all) {
         s.root.evaluationRoom.networkMarks = 0;
-        if (!refresh)
+        if (mode == AfterMove::Update)
             Eval::NNUE::evaluate(s.pos, cache());
     }
     std::size_t sample = 0, move = 0;
@@ -63,7 +67,10 @@ void evaluateAfterMove(benchmark::State& state, bool refresh) {
     for (auto _ : state) {
         Sample& s = all[sample];
         s.pos.makeMove(s.moves[move], st);
-        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, cache()));
+        if (mode != AfterMove::NoEvaluation)
+            benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, cache()));
+        else
+            benchmark::ClobberMemory();
         s.pos.unmakeMove(s.moves[move]);
         if (++move == s.moves.size()) {
             move = 0;
@@ -73,8 +80,9 @@ void evaluateAfterMove(benchmark::State& state, bool refresh) {
     state.counters["evaluations/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_EvaluateAfterMove(benchmark::State& state) { evaluateAfterMove(state, false); }
-void BM_EvaluateAfterRefresh(benchmark::State& state) { evaluateAfterMove(state, true); }
+void BM_EvaluateAfterMove(benchmark::State& state) { evaluateAfterMove(state, AfterMove::Update); }
+void BM_EvaluateAfterRefresh(benchmark::State& state) { evaluateAfterMove(state, AfterMove::Refresh); }
+void BM_MoveWithoutEvaluation(benchmark::State& state) { evaluateAfterMove(state, AfterMove::NoEvaluation); }
 
 void BM_LayersOnly(benchmark::State& state) {
     Sample& s = samples()[1];
@@ -99,6 +107,7 @@ void BM_InputLayerDense(benchmark::State& state) {
 
 BENCHMARK(BM_EvaluateAfterMove);
 BENCHMARK(BM_EvaluateAfterRefresh);
+BENCHMARK(BM_MoveWithoutEvaluation);
 BENCHMARK(BM_LayersOnly);
 BENCHMARK(BM_InputLayerDense);
 
