@@ -200,6 +200,21 @@ TEST_F(ProtocolFaults, EachReproducerIsAnsweredAndLeavesTheEngineWorking) {
         run(c);
 }
 
+// A line of standard error written while a line of output is half written (by another thread
+// in the engine) must not split it: the two streams are read apart.
+TEST_F(ProtocolFaults, OutputAndErrorLinesWrittenAtOnceStayWhole) {
+    const std::string script = path("interleaved.sh");
+    std::ofstream(script) << "#!/bin/sh\nprintf 'first half, '\nprintf 'an error line\\n' >&2\n"
+                             "printf 'second half\\n'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    EngineProcess engine(script, true);
+    EXPECT_EQ(engine.finish(now() + 20000), "");
+    std::vector<std::string> lines;
+    for (std::string line; engine.bufferedLine(line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first half, second half", "an error line"}));
+}
+
 // Under a memory limit the engine may refuse the threads, but only with its own message.
 TEST_F(ProtocolFaults, RefusedMemoryEndsWithTheEnginesOwnMessage) {
 #if defined(__SANITIZE_ADDRESS__)

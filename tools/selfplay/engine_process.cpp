@@ -12,9 +12,9 @@
 #include <thread>
 
 ChildProcess startChild(const std::vector<std::string>& argv, bool withErrors) {
-    int in[2], out[2];
+    int in[2], out[2], err[2] = {-1, -1};
     // Close-on-exec: engines started at the same time by other games must not inherit these.
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || (withErrors && pipe2(err, O_CLOEXEC) != 0))
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -27,13 +27,15 @@ ChildProcess startChild(const std::vector<std::string>& argv, bool withErrors) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         if (withErrors)
-            dup2(out[1], STDERR_FILENO);
+            dup2(err[1], STDERR_FILENO);
         execv(args[0], args.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
-    return {pid, in[1], out[0]};
+    if (withErrors)
+        close(err[1]);
+    return {pid, in[1], out[0], err[0]};
 }
 
 EngineProcess::EngineProcess(const std::string& path, bool withErrors) {
@@ -44,6 +46,7 @@ EngineProcess::EngineProcess(const std::string& path, bool withErrors) {
     pid = child.pid;
     toEngine = child.toChild;
     fromEngine = child.fromChild;
+    errorsFromEngine = child.errorsFromChild;
 }
 
 EngineProcess::~EngineProcess() {
@@ -65,30 +68,43 @@ bool EngineProcess::send(const std::string& line) {
     return true;
 }
 
-bool EngineProcess::bufferedLine(std::string& line) {
-    std::size_t end = pending.find('\n');
+namespace {
+
+bool takeLine(std::string& from, std::string& line) {
+    std::size_t end = from.find('\n');
     if (end == std::string::npos)
         return false;
     // An engine built for Windows ends its lines with CR LF.
-    line = pending.substr(0, end > 0 && pending[end - 1] == '\r' ? end - 1 : end);
-    pending.erase(0, end + 1);
+    line = from.substr(0, end > 0 && from[end - 1] == '\r' ? end - 1 : end);
+    from.erase(0, end + 1);
     return true;
 }
 
-bool EngineProcess::readAvailable() {
+// Appends what the descriptor holds now; false once the stream has ended.
+bool readInto(int fd, std::string& to) {
     char buffer[4096];
-    while (!closed) {
-        pollfd p = {fromEngine, POLLIN, 0};
+    while (true) {
+        pollfd p = {fd, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0)
-            break;
-        ssize_t n = read(fromEngine, buffer, sizeof buffer);
+            return true;
+        ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            closed = true;
-        else
-            pending.append(buffer, std::size_t(n));
+            return false;
+        to.append(buffer, std::size_t(n));
     }
+}
+
+}  // namespace
+
+bool EngineProcess::bufferedLine(std::string& line) { return takeLine(pending, line) || takeLine(pendingErrors, line); }
+
+bool EngineProcess::readAvailable() {
+    if (!closed)
+        closed = !readInto(fromEngine, pending);
+    if (!errorsClosed && errorsFromEngine >= 0)
+        errorsClosed = !readInto(errorsFromEngine, pendingErrors);
     return !closed;
 }
 
@@ -101,8 +117,9 @@ EngineProcess::Read EngineProcess::readLine(std::string& line, TimePoint deadlin
         TimePoint left = deadline - now();
         if (left <= 0)
             return Read::Timeout;
-        pollfd p = {fromEngine, POLLIN, 0};
-        if (poll(&p, 1, int(std::min<TimePoint>(left, 1000))) > 0)
+        // A descriptor of -1 (no error stream, or one that has ended) is left out by poll.
+        pollfd p[2] = {{fromEngine, POLLIN, 0}, {errorsClosed ? -1 : errorsFromEngine, POLLIN, 0}};
+        if (poll(p, 2, int(std::min<TimePoint>(left, 1000))) > 0)
             readAvailable();
     }
 }
@@ -126,6 +143,8 @@ std::string EngineProcess::finish(TimePoint deadline) {
     readAvailable();  // what it wrote just before it ended
     reaped = true;
     close(fromEngine);
+    if (errorsFromEngine >= 0)
+        close(errorsFromEngine);
     if (killed)
         return NoExitInTime;
     if (WIFSIGNALED(status))

@@ -9,22 +9,26 @@
 
 #include "platform/clock.h"
 
-// A started child whose standard input and output are pipes held by the caller.
+// A started child whose standard input and output (and standard error, where asked for) are
+// pipes held by the caller.
 struct ChildProcess {
     pid_t pid;
     int toChild;
     int fromChild;
+    int errorsFromChild;  // -1 unless asked for
 };
 
-// Runs argv[0] with those arguments; with `withErrors` its standard error joins its standard
-// output. Throws when the pipes or the process cannot be made.
+// Runs argv[0] with those arguments; with `withErrors` its standard error comes through a pipe
+// of its own, so that lines written to the two streams at once by different threads never mix.
+// Throws when the pipes or the process cannot be made.
 ChildProcess startChild(const std::vector<std::string>& argv, bool withErrors);
 
 class EngineProcess {
 public:
     enum class Read { Line, Timeout, Closed };
 
-    // With `withErrors` the engine's standard error is read as part of its output.
+    // With `withErrors` the engine's standard error is read too: its lines come with those of
+    // the output, each stream's lines whole and in order.
     explicit EngineProcess(const std::string& path, bool withErrors = false);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
@@ -52,7 +56,9 @@ private:
     pid_t pid = -1;
     int toEngine = -1;
     int fromEngine = -1;
+    int errorsFromEngine = -1;
     bool closed = false;
+    bool errorsClosed = false;
     bool reaped = false;
-    std::string pending;
+    std::string pending, pendingErrors;
 };
