@@ -45,6 +45,14 @@ protected:
 
     std::string path(const char* name) const { return (directory / name).string(); }
 
+    // A shell script in the test's directory, ready to run; returns its path.
+    std::string script(const char* name, const std::string& body) const {
+        const std::string file = path(name);
+        std::ofstream(file) << "#!/bin/sh\n" << body;
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        return file;
+    }
+
     std::string expand(std::string text) const {
         for (const auto& [key, value] : {std::pair{"{fifo}", path("pipe.nnue")}, {"{net}", path("extreme.nnue")},
                                          {"{sparse}", path("sparse.nnue")}})
@@ -203,11 +211,8 @@ TEST_F(ProtocolFaults, EachReproducerIsAnsweredAndLeavesTheEngineWorking) {
 // A line of standard error written while a line of output is half written (by another thread
 // in the engine) must not split it: the two streams are read apart.
 TEST_F(ProtocolFaults, OutputAndErrorLinesWrittenAtOnceStayWhole) {
-    const std::string script = path("interleaved.sh");
-    std::ofstream(script) << "#!/bin/sh\nprintf 'first half, '\nprintf 'an error line\\n' >&2\n"
-                             "printf 'second half\\n'\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    EngineProcess engine(script, true);
+    EngineProcess engine(
+        script("interleaved.sh", "printf 'first half, '\nprintf 'an error line\\n' >&2\nprintf 'second half\\n'\n"), true);
     EXPECT_EQ(engine.finish(now() + 20000), "");
     std::vector<std::string> lines;
     for (std::string line; engine.bufferedLine(line);)
@@ -223,10 +228,9 @@ TEST_F(ProtocolFaults, RefusedMemoryEndsWithTheEnginesOwnMessage) {
     const std::regex ownMessage("^Failed to (allocate|create) ");
     for (int megabytes : {100, 200, 400, 800}) {
         SCOPED_TRACE(megabytes);
-        const std::string script = path("limited.sh");
-        std::ofstream(script) << "#!/bin/sh\nulimit -v " << megabytes * 1024 << "\nexec " CORVATINE_BINARY "\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        EngineProcess engine(script, true);
+        EngineProcess engine(
+            script("limited.sh", "ulimit -v " + std::to_string(megabytes * 1024) + "\nexec " CORVATINE_BINARY "\n"),
+            true);
         for (const char* line : {"setoption name Threads value 16", "go depth 3", "isready", "quit"})
             engine.send(line);
         const std::string exit = engine.finish(now() + 60000);

@@ -103,8 +103,10 @@ bool EngineProcess::bufferedLine(std::string& line) { return takeLine(pending, l
 bool EngineProcess::readAvailable() {
     if (!closed)
         closed = !readInto(fromEngine, pending);
-    if (!errorsClosed && errorsFromEngine >= 0)
-        errorsClosed = !readInto(errorsFromEngine, pendingErrors);
+    if (errorsFromEngine >= 0 && !readInto(errorsFromEngine, pendingErrors)) {
+        close(errorsFromEngine);
+        errorsFromEngine = -1;
+    }
     return !closed;
 }
 
@@ -118,7 +120,7 @@ EngineProcess::Read EngineProcess::readLine(std::string& line, TimePoint deadlin
         if (left <= 0)
             return Read::Timeout;
         // A descriptor of -1 (no error stream, or one that has ended) is left out by poll.
-        pollfd p[2] = {{fromEngine, POLLIN, 0}, {errorsClosed ? -1 : errorsFromEngine, POLLIN, 0}};
+        pollfd p[2] = {{fromEngine, POLLIN, 0}, {errorsFromEngine, POLLIN, 0}};
         if (poll(p, 2, int(std::min<TimePoint>(left, 1000))) > 0)
             readAvailable();
     }

@@ -56,9 +56,8 @@ private:
     pid_t pid = -1;
     int toEngine = -1;
     int fromEngine = -1;
-    int errorsFromEngine = -1;
+    int errorsFromEngine = -1;  // -1 too once that stream has ended
     bool closed = false;
-    bool errorsClosed = false;
     bool reaped = false;
     std::string pending, pendingErrors;
 };
