@@ -164,8 +164,12 @@ void MainThread::checkTime() {
     if (ponder)
         return;
 
-    if ((limits.usesTimeManagement() && (elapsed > Time.maximum() - MaximumMarginMs || stopWhenPonderhit)) ||
-        (limits.movetime && elapsed >= limits.movetime) ||
+    // The clock never stops the first iteration: a move played without one is the first legal
+    // move, however little time is left, while depth 1 takes well under a millisecond.
+    const bool timeMayStop = completedDepth > 0;
+    if ((timeMayStop && limits.usesTimeManagement() &&
+         (elapsed > Time.maximum() - MaximumMarginMs || stopWhenPonderhit)) ||
+        (timeMayStop && limits.movetime && elapsed >= limits.movetime) ||
         (limits.nodes && Threads.totalNodes() >= std::uint64_t(limits.nodes)))
         Threads.stop = true;
 }

@@ -57,6 +57,47 @@ TEST(SearchLimits, ClockSearchMovesInTime) {
     }
 }
 
+// However little is left on the clock, the move is the best of a completed first iteration,
+// which finds the mate and the free queen.
+TEST(SearchLimits, LowClockPlaysTheFirstIterationsBestMove) {
+    const struct {
+        const char* fen;
+        const char* move;
+    } positions[] = {
+        {"r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7"},  // mates
+        {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5"},                                // takes the queen
+        {"4k3/8/8/4p3/3Q4/8/8/4K3 b - - 0 1", "e5d4"},
+    };
+    const struct {
+        int overhead;
+        const char* go;
+    } clocks[] = {
+        {10, "go wtime 650 btime 650"},
+        {10, "go wtime 1 btime 1"},
+        {10, "go wtime 0 btime 0 winc 1000 binc 1000"},
+        {10, "go wtime -100 btime -100"},
+        {10, "go wtime 30 btime 30 movestogo 1"},
+        {100, "go wtime 5000 btime 5000"},
+        {5000, "go wtime 60000 btime 60000"},
+        {0, "go movetime 1"},
+    };
+    SearchSession engine;
+    for (const auto& clock : clocks) {
+        engine.send("setoption name Move Overhead value " + std::to_string(clock.overhead));
+        for (const auto& p : positions) {
+            SCOPED_TRACE(std::string(clock.go) + ", overhead " + std::to_string(clock.overhead) + ": " + p.fen);
+            engine.send(std::string("position fen ") + p.fen);
+            SearchSession::Reply r = engine.search(clock.go, 30000);
+            ASSERT_TRUE(r.found);
+            EXPECT_EQ(bestMoveOf(r.last()), p.move) << r.last();
+            const std::vector<std::string> info = infoLines(r.lines);
+            ASSERT_FALSE(info.empty());
+            EXPECT_GE(field(info.back(), "depth"), 1) << info.back();
+            EXPECT_EQ(firstPvMove(info.back()), p.move) << info.back();
+        }
+    }
+}
+
 TEST(SearchLimits, InfiniteAndPonderWaitForTheInterface) {
     const struct { const char* go; const char* release; } cases[] = {
         {"go infinite", "stop"},
