@@ -23,4 +23,6 @@ struct SearchLimits {
 
     // No clock given: the search stops only on its own limits or "stop".
     bool usesTimeManagement() const { return clockGiven; }
+    // The search ends by itself, without "stop".
+    bool bounded() const { return !infinite && (depth || nodes || mate || movetime || perft || clockGiven); }
 };

@@ -132,6 +132,10 @@ public:
             stopSearch();
         waitForSearchFinished();
     }
+    // The input has ended: a search with a bound of its own (depth, nodes, mate, time, perft)
+    // runs to its end; an infinite or pondering search, or one without any bound, is stopped.
+    // Returns once it has reported its move.
+    void finishOrStopAtEndOfInput();
     void startHelpers();
     void waitForHelpers();
 

@@ -110,6 +110,12 @@ void ThreadPool::waitForStopOrPonderhit(bool infinite) {
     signal.wait(lock, [&] { return stop || !(main()->ponder || infinite); });
 }
 
+void ThreadPool::finishOrStopAtEndOfInput() {
+    if (main()->isBusy() && (main()->ponder || !limits.bounded()))
+        stopSearch();
+    waitForSearchFinished();
+}
+
 void ThreadPool::startHelpers() {
     for (std::size_t i = 1; i < threads.size(); ++i)
         threads[i]->wakeToSearch();

@@ -349,9 +349,11 @@ void commandLoop(int argc, char* argv[], std::istream& in, std::ostream& out) {
         return;
     }
 
-    std::string line;
-    do {
-        if (!std::getline(in, line))
-            line = "quit";
-    } while (executeCommand(line, pos, states, out));
+    for (std::string line; std::getline(in, line);)
+        if (!executeCommand(line, pos, states, out))
+            return;
+    // End of input, as when a script pipes its commands in: what it asked for with a bound is
+    // finished and reported, a search that would wait for "stop" is stopped.
+    benchRun.finish();
+    Threads.finishOrStopAtEndOfInput();
 }

@@ -193,6 +193,42 @@ TEST(EndToEnd, EndOfInputQuitsWithStatusZero) {
     }
 }
 
+// A script that pipes its commands in gets what it asked for: bounded work finishes before the
+// engine exits, a search that would wait for "stop" is stopped, and "quit" stops at once.
+TEST(EndToEnd, EndOfInputFinishesBoundedWorkAndStopsTheRest) {
+    const struct {
+        const char* input;
+        const char* pattern;  // a line that must be printed
+        int count;            // how many lines match it
+    } cases[] = {
+        {"go perft 4\n", "Nodes searched: 197281", 1},
+        {"position startpos\ngo depth 6\n", "info depth 6 .*", 1},
+        {"go nodes 20000\n", "info depth [0-9]+ .* nodes 2[0-9]{4} .*", 1},
+        {"go movetime 300\n", "info depth .* time [3-9][0-9]{2} .*", 1},
+        {"position fen 2k5/8/1K6/8/8/8/8/7R w - - 0 1\ngo mate 2\n", "bestmove h1d1 .*", 1},
+        {"go wtime 1000 btime 1000\n", "bestmove .*", 1},
+        {"bench 16 1 2\n", "bestmove .*", 47},
+        // Without a bound of its own the search is stopped as by "stop".
+        {"go infinite\n", "bestmove .*", 1},
+        {"go infinite depth 3\n", "bestmove .*", 1},
+        {"go ponder\n", "bestmove .*", 1},
+        {"go ponder wtime 100000 btime 100000\n", "bestmove .*", 1},
+        {"go searchmoves e2e4\n", "bestmove e2e4.*", 1},
+        {"go depth 60\nquit\n", "bestmove .*", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EngineRun run = runEngine(c.input, {}, 60000);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0);
+        const std::regex pattern(c.pattern);
+        EXPECT_EQ(std::count_if(run.lines.begin(), run.lines.end(),
+                                [&](const std::string& l) { return std::regex_match(l, pattern); }),
+                  c.count)
+            << run.replies();
+    }
+}
+
 TEST(EndToEnd, FlipAndEvalKeepTheGame) {
     const struct {
         const char* input;
