@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
 #include "platform/sync_output.h"
+#include "search/perft.h"
 #include "search/thread.h"
 #include "tablebases/tablebases.h"
 #include "uci/benchmark.h"
@@ -50,9 +51,9 @@ void infoString(std::ostream& out, const std::string& text) {
     out << SyncOutput::Lock << "info string " << text << std::endl << SyncOutput::Unlock;
 }
 
-// A benchmark runs on a thread of its own, so that the loop goes on reading: "stop", "quit"
-// and the end of input end it, "isready" is answered meanwhile, and any other command ends it
-// before running. It works on the loop's position and list, which the loop leaves alone until
+// A benchmark runs on a thread of its own, so that the loop goes on reading: "stop" and "quit"
+// end it, the end of input lets it finish, "isready" is answered meanwhile, and any other
+// command ends it before running. It works on the loop's position and list, which the loop leaves alone until
 // the run has ended.
 class BenchRun {
 public:
@@ -122,6 +123,7 @@ void BenchRun::run(const std::vector<std::string>& list, Position& pos, Position
 }
 
 constexpr const char* ClockWords[] = {"wtime", "btime", "winc", "binc"};
+constexpr const char* ZeroMeansNoLimit[] = {"depth", "nodes", "movetime", "mate"};
 constexpr const char* GoWords[] = {"wtime", "btime",    "winc", "binc",  "movestogo", "depth",      "nodes",
                                    "movetime", "mate", "perft", "infinite", "ponder", "searchmoves"};
 
@@ -142,11 +144,23 @@ void readGoValue(const std::vector<std::string>& words, std::size_t& i, T& field
     }
     const std::string& word = words[++i];
     T value;
-    if (readWholeNumber(word, value) && value >= low && value <= high)
+    if (readWholeNumber(word, value) && value >= low && value <= high) {
         field = value;
-    else
+        // The protocol's limits have no value that means "none"; 0 is taken as that.
+        if (value == 0 && isOneOf(name, ZeroMeansNoLimit))
+            infoString(out, "go: " + name + " 0 ignored (0 is no limit)");
+    } else
         infoString(out, "go: " + name + " " + word + " ignored, allowed a whole number from " +
                             std::to_string(low) + " to " + std::to_string(high));
+}
+
+// "perft" among the words of `go` (the words after "searchmoves" are moves).
+bool asksForPerft(const std::string& text) {
+    std::istringstream words(text);
+    for (std::string word; words >> word && word != "searchmoves";)
+        if (word == "perft")
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -212,6 +226,7 @@ SearchLimits readSearchLimits(const Position& pos, std::istream& input, bool& po
         words.push_back(word);
     constexpr std::int64_t Unbounded = std::numeric_limits<std::int64_t>::max();
     constexpr int IntUnbounded = std::numeric_limits<int>::max();
+    std::string unknown;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         // Any clock word makes the search timed, whatever its value (the time manager brings
@@ -244,19 +259,28 @@ SearchLimits readSearchLimits(const Position& pos, std::istream& input, bool& po
             readGoValue(words, i, limits.movetime, std::int64_t(0), Unbounded, out);
         else if (word == "mate")  // no mate is longer than the search's deepest line
             readGoValue(words, i, limits.mate, 0, int(MaxPly), out);
-        else if (word == "perft")  // the count checks its own depth
-            readGoValue(words, i, limits.perft, -IntUnbounded, IntUnbounded, out);
+        else if (word == "perft")
+            readGoValue(words, i, limits.perft, 1, int(MaxPerftDepth), out);
         else if (word == "infinite")
             limits.infinite = 1;
         else if (word == "ponder")
             ponderMode = true;
+        else
+            unknown += " " + word;
     }
+    if (!unknown.empty())
+        infoString(out, "go: unknown words ignored:" + unknown);
     return limits;
 }
 
 void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
+    const std::string text = restOfLine(words);
+    std::istringstream line(text);
     bool ponderMode;
-    SearchLimits limits = readSearchLimits(pos, words, ponderMode, out);
+    SearchLimits limits = readSearchLimits(pos, line, ponderMode, out);
+    // A count whose depth was refused runs nothing: a search in its place would never end.
+    if (!limits.perft && asksForPerft(text))
+        return;
     Threads.startSearch(pos, states, limits, searchOptions(Options), ponderMode);
 }
 

@@ -215,6 +215,7 @@ TEST(EndToEnd, EndOfInputFinishesBoundedWorkAndStopsTheRest) {
         {"go ponder wtime 100000 btime 100000\n", "bestmove .*", 1},
         {"go searchmoves e2e4\n", "bestmove e2e4.*", 1},
         {"go depth 60\nquit\n", "bestmove .*", 1},
+        {"go perft 7x\n", "bestmove .*", 0},  // a refused count runs nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);

@@ -120,7 +120,7 @@ TEST_F(ProtocolFaults, EachReproducerIsAnsweredAndLeavesTheEngineWorking) {
                                              send("go perft 3"), await("^Nodes searched: 1400$")}},
         {"illegal castling, then a search", {send(inner + " moves e1c1"), next("^info string Illegal move e1c1: "),
                                               send("go depth 5"), await("^bestmove ")}},
-        {"perft deeper than the stack", {send("go perft 2500"), next("^info string perft depth 2500 refused"),
+        {"perft deeper than the stack", {send("go perft 2500"), next("^info string go: perft 2500 ignored, allowed a whole number from 1 to 246$"),
                                          send("isready"), next("^readyok$")}},
         {"huge halfmove clock", {send("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 999999999 1"),
                                  next("^info string Invalid FEN: halfmove clock above 10000$"),
