@@ -155,15 +155,58 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
     ++step;
     const float stepSize = learningRate * std::sqrt(1.0f - std::pow(Beta2, float(step))) /
                            (1.0f - std::pow(Beta1, float(step)));
+    // Half the samples, chosen afresh each step, are seen in their mirror image.
+    backward(positions, order, count,
+             [&](std::uint32_t i) { return settings.mirror && coinFlip(std::uint64_t(step) << 32 | i); });
+    std::vector<std::vector<float>*> params = net.blocks();
+    reduceGradients([&](int block, std::size_t offset, const float* gradient, int n) {
+        adamUpdate(params[std::size_t(block)]->data() + offset, moment1[std::size_t(block)].data() + offset,
+                   moment2[std::size_t(block)].data() + offset, gradient, n, stepSize);
+    });
+    clipToQuantisedRange(net);
+
+    // Every king-specific row decays towards zero, seen in the batch or not, so that what the
+    // shared factor knows prevails where the data is thin; then the rows the next forward
+    // passes read.
+    const float keep = 1.0f - learningRate * settings.featureDecay;
+    pool.run([&](int t) {
+        if (keep != 1.0f)
+            for (std::size_t f = std::size_t(t); f < std::size_t(Features); f += std::size_t(threads))
+                for (float& w : std::span(&net.featureWeights[f * Half], Half))
+                    w *= keep;
+        refreshEffectiveWeights(t);
+    });
+
+    batchLoss = 0;
+    for (auto& s : scratch)
+        batchLoss += s->loss;
+    batchLoss /= count;
+}
+
+void Trainer::batchGradient(const std::vector<TrainingPosition>& batch, const std::vector<bool>& mirrored,
+                            FloatNetwork& gradient) {
+    std::vector<std::uint32_t> order(batch.size());
+    std::iota(order.begin(), order.end(), 0u);
+    backward(batch, order.data(), int(batch.size()), [&](std::uint32_t i) { return bool(mirrored[i]); });
+    std::vector<std::vector<float>*> out = gradient.blocks();
+    for (std::vector<float>* block : out)
+        std::fill(block->begin(), block->end(), 0.0f);
+    reduceGradients([&](int block, std::size_t offset, const float* g, int n) {
+        std::copy(g, g + n, out[std::size_t(block)]->data() + offset);
+    });
+}
+
+// Forward and backward per position in parallel, the gradients into each thread's own buffers.
+// The batch is taken in order of the kings' squares, and each thread takes one stretch of it:
+// positions with the same kings read and write the same feature rows, which then stay in the
+// caches instead of being fetched from memory for every position.
+void Trainer::backward(const std::vector<TrainingPosition>& positions, const std::uint32_t* order, int count,
+                       const std::function<bool(std::uint32_t)>& mirrored) {
+    const int threads = pool.size();
     const float perPosition = 1.0f / float(count);
     // An L1 penalty on the transformed inputs: every input the clamp leaves at zero is one the
     // engine's first layer skips.
     const float sparsity = settings.inputSparsity * perPosition;
-
-    // Phase 1: forward and backward per position, gradients into the thread's own buffers. The
-    // batch is taken in order of the kings' squares, and each thread takes one stretch of it:
-    // positions with the same kings read and write the same feature rows, which then stay in
-    // the caches instead of being fetched from memory for every position.
     std::vector<std::pair<int, std::uint32_t>> sorted(static_cast<std::size_t>(count));
     for (int b = 0; b < count; ++b)
         sorted[std::size_t(b)] = {kingKey(positions[order[b]]), order[b]};
@@ -177,16 +220,18 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
         FeatureLists features, nextFeatures;
         Activations a;
         alignas(64) float inputGradient[Inputs];
-        // Half the samples, chosen afresh each step, are seen in their mirror image.
-        auto mirrored = [&](int b) { return settings.mirror && coinFlip(std::uint64_t(step) << 32 | std::uint32_t(b)); };
         const int begin = count * t / threads, end = count * (t + 1) / threads;
+        auto extract = [&](int b, FeatureLists& into) {
+            const std::uint32_t i = sorted[std::size_t(b)].second;
+            extractFeatures(positions[i], into, mirrored(i));
+        };
         if (begin < end)
-            extractFeatures(positions[sorted[std::size_t(begin)].second], nextFeatures, mirrored(begin));
+            extract(begin, nextFeatures);
         for (int b = begin; b < end; ++b) {
             const TrainingPosition& p = positions[sorted[std::size_t(b)].second];
             features = nextFeatures;
             if (b + 1 < end) {
-                extractFeatures(positions[sorted[std::size_t(b) + 1].second], nextFeatures, mirrored(b + 1));
+                extract(b + 1, nextFeatures);
                 prefetchRows(effective.data(), nextFeatures);
                 prefetchRows(s.featureGradient.data(), nextFeatures);
             }
@@ -240,8 +285,15 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
             }
         }
     });
+}
 
-    // Phase 2: each feature row is summed and stepped by the thread that owns it.
+// Sums the threads' gradients and hands each block's sum to use(block, offset, gradient, n):
+// the feature rows each by the thread that owns it (clearing the buffers for the next batch),
+// then the factor rows, which collect the gradients of all their feature rows, then the small
+// layers on one thread.
+template <typename Use>
+void Trainer::reduceGradients(Use&& use) {
+    const int threads = pool.size();
     pool.run([&](int t) {
         ThreadScratch& own = *scratch[std::size_t(t)];
         std::fill(own.factorGradient.begin(), own.factorGradient.end(), 0.0f);
@@ -263,16 +315,12 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
             }
             if (!any)
                 continue;
-            float* weights = &net.featureWeights[f * Half];
-            adamUpdate(weights, &moment1[FeatureWeights][f * Half], &moment2[FeatureWeights][f * Half], gradient, Half,
-                       stepSize);
+            use(FeatureWeights, f * Half, gradient, Half);
             float* factor = &own.factorGradient[(f % FactorRows) * Half];
             for (int j = 0; j < Half; ++j)
                 factor[j] += gradient[j];
         }
     });
-
-    // Phase 3: the factor rows, then the small layers on one thread.
     pool.run([&](int t) {
         alignas(64) float gradient[Half];
         for (std::size_t r = std::size_t(t); r < std::size_t(FactorRows); r += std::size_t(threads)) {
@@ -280,42 +328,21 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
             for (auto& s : scratch)
                 for (int j = 0; j < Half; ++j)
                     gradient[j] += s->factorGradient[r * Half + j];
-            adamUpdate(&net.factorWeights[r * Half], &moment1[FactorWeights][r * Half],
-                       &moment2[FactorWeights][r * Half], gradient, Half, stepSize);
+            use(FactorWeights, r * Half, gradient, Half);
         }
         if (t != 0)
             return;
-        std::vector<std::vector<float>*> params = net.blocks();
         for (int block = FeatureBiases; block < Blocks; ++block) {
-            std::vector<float>& param = *params[std::size_t(block)];
-            std::vector<float> gradientSum(param.size(), 0.0f);
+            std::vector<float> gradientSum;
             for (auto& s : scratch) {
                 const std::vector<float>& g = *s->smallGradients.blocks()[std::size_t(block)];
+                gradientSum.resize(g.size(), 0.0f);
                 for (std::size_t k = 0; k < g.size(); ++k)
                     gradientSum[k] += g[k];
             }
-            adamUpdate(param.data(), moment1[std::size_t(block)].data(), moment2[std::size_t(block)].data(),
-                       gradientSum.data(), int(param.size()), stepSize);
+            use(block, 0, gradientSum.data(), int(gradientSum.size()));
         }
-        clipToQuantisedRange(net);
     });
-
-    // Phase 4: every king-specific row decays towards zero, seen in the batch or not, so that
-    // what the shared factor knows prevails where the data is thin; then the rows the next
-    // forward passes read.
-    const float keep = 1.0f - learningRate * settings.featureDecay;
-    pool.run([&](int t) {
-        if (keep != 1.0f)
-            for (std::size_t f = std::size_t(t); f < std::size_t(Features); f += std::size_t(threads))
-                for (float& w : std::span(&net.featureWeights[f * Half], Half))
-                    w *= keep;
-        refreshEffectiveWeights(t);
-    });
-
-    batchLoss = 0;
-    for (auto& s : scratch)
-        batchLoss += s->loss;
-    batchLoss /= count;
 }
 
 double Trainer::trainEpoch(const std::vector<TrainingPosition>& positions, float learningRate,

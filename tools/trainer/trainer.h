@@ -38,6 +38,12 @@ public:
     // Mean loss of the quantised network (what the engine will compute) on the positions.
     double quantisedLoss(const std::vector<TrainingPosition>& positions, const NetworkFile::NetworkImage& image);
 
+    // The gradient of the batch's mean loss plus its sparsity penalty by every parameter, as a
+    // training step on the batch computes it, with sample i read mirrored where mirrored[i]. The
+    // parameters are left as they are.
+    void batchGradient(const std::vector<TrainingPosition>& batch, const std::vector<bool>& mirrored,
+                       FloatNetwork& gradient);
+
     // Checkpoints hold the parameters, the optimiser's moments and the step count.
     bool saveCheckpoint(const std::string& path) const;
     bool loadCheckpoint(const std::string& path);
@@ -47,6 +53,10 @@ private:
     struct ThreadScratch;
     void trainBatch(const std::vector<TrainingPosition>& positions, const std::uint32_t* order, int count,
                     float learningRate, double& loss);
+    void backward(const std::vector<TrainingPosition>& positions, const std::uint32_t* order, int count,
+                  const std::function<bool(std::uint32_t)>& mirrored);
+    template <typename Use>
+    void reduceGradients(Use&& use);
     void refreshEffectiveWeights(int thread);
     float loss(float networkValue, const TrainingPosition& p, float* gradient) const;
 
