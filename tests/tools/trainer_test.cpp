@@ -125,4 +125,17 @@ TEST(Trainer, AShortRunLowersTheValidationLoss) {
     EXPECT_NEAR(trainer.quantisedLoss(validation, quantise(net)), after, after * 0.1 + 1e-4);
 }
 
+// The positions beyond the last whole batch are trained with it, not dropped.
+TEST(Trainer, AnEpochTrainsOnEveryPosition) {
+    const std::vector<TrainingPosition> positions = materialFixture(300, 5);
+    FloatNetwork net;
+    initialiseNetwork(net, 2);
+    TrainerSettings settings;
+    settings.batchSize = 128;
+    Trainer trainer(net, settings);
+    std::vector<std::int64_t> done;
+    trainer.trainEpoch(positions, 1e-3f, [&](std::int64_t d, double) { done.push_back(d); });
+    EXPECT_EQ(done, (std::vector<std::int64_t>{128, 300}));
+}
+
 }  // namespace

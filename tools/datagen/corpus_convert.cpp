@@ -16,6 +16,7 @@
 #include "board/bitboard.h"
 #include "board/move_text.h"
 #include "board/position.h"
+#include "command_line.h"
 #include "game_record.h"
 
 namespace {
@@ -95,23 +96,14 @@ std::string parseLine(const std::string& line, bool chess960, GameRecord& game) 
 int main(int argc, char* argv[]) {
     std::string outFile;
     bool contempt = false, chess960 = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc)
-            outFile = argv[++i];
-        else if (arg == "--contempt")
-            contempt = true;
-        else if (arg == "--chess960")
-            chess960 = true;
-        else {
-            std::cerr << "usage: corpus_convert --out FILE [--contempt] [--chess960] < games.txt\n";
-            return 2;
-        }
-    }
-    if (outFile.empty()) {
-        std::cerr << "usage: corpus_convert --out FILE [--contempt] [--chess960] < games.txt\n";
-        return 2;
-    }
+    CLI::App app("Converts text games from standard input (one per line: <start FEN>;<result>;<move> <score> ...) "
+                 "into training records appended to --out, every move checked; lines that do not check out are "
+                 "reported and skipped.",
+                 "corpus_convert");
+    app.add_option("--out", outFile, "Record file, appended to")->required();
+    app.add_flag("--contempt", contempt, "Mark the games as made with contempt");
+    app.add_flag("--chess960", chess960, "Read castling moves and rights in Chess960 form");
+    CommandLine::parse(app, argc, argv);
     std::ofstream out(outFile, std::ios::binary | std::ios::app);
     if (!out) {
         std::cerr << "corpus_convert: cannot open " << outFile << "\n";

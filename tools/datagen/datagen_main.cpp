@@ -1,10 +1,6 @@
 // Generates network training data: self-play games with the engine's own search, written as
-// compact binary records (see the README's "Training a network").
-//
-//   datagen --out FILE [--games N] [--seed S] [--workers N] [--nodes N] [--depth D] [--hash MB]
-//           [--random-plies MIN-MAX] [--chess960 PERCENT] [--start-bound CP]
-//           [--resign CP PLIES] [--draw CP PLIES FROM_PLY] [--ply-cap N]
-//           [--network FILE] [--syzygy PATH]
+// compact binary records (see the README's "Training a network"; `datagen --help` lists the
+// options).
 //
 // Game i of a run depends only on the settings, the seed and i, and the games are written in
 // index order whatever the number of workers, so a run is reproduced by its command line, and
@@ -19,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -29,6 +26,7 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "command_line.h"
 #include "eval/evaluate.h"
 #include "game_player.h"
 #include "nnue/nnue.h"
@@ -37,85 +35,65 @@
 
 namespace {
 
-[[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "datagen: " << problem << "\n"
-              << "usage: datagen --out FILE [--games N] [--seed S] [--workers N] [--nodes N] [--depth D]\n"
-                 "               [--hash MB] [--random-plies MIN-MAX] [--chess960 PERCENT] [--start-bound CP]\n"
-                 "               [--resign CP PLIES] [--draw CP PLIES FROM_PLY] [--ply-cap N]\n"
-                 "               [--network FILE] [--syzygy PATH]\n";
-    std::exit(2);
-}
-
-std::int64_t number(const std::string& text, const char* what) {
-    try {
-        std::size_t used = 0;
-        const long long v = std::stoll(text, &used);
-        if (used == text.size())
-            return v;
-    } catch (const std::exception&) {
-    }
-    usage(std::string("not a number for ") + what + ": " + text);
+// MIN-MAX or a single count.
+bool parsePlyRange(const std::string& text, int& low, int& high) {
+    const std::size_t dash = text.find('-');
+    auto whole = [](const std::string& part, int& v) {
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), v);
+        return !part.empty() && error == std::errc() && end == part.data() + part.size();
+    };
+    if (!whole(text.substr(0, dash), low))
+        return false;
+    high = low;
+    return dash == std::string::npos || whole(text.substr(dash + 1), high);
 }
 
 GeneratorSettings parseArguments(int argc, char* argv[], std::string& outFile) {
+    using CommandLine::number;
+    using CommandLine::numbers;
     GeneratorSettings s;
-    auto value = [&](int& i, const char* what) -> std::string {
-        if (++i >= argc)
-            usage(std::string("missing value for ") + what);
-        return argv[i];
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out")
-            outFile = value(i, "--out");
-        else if (arg == "--games")
-            s.games = number(value(i, "--games"), "--games");
-        else if (arg == "--seed")
-            s.seed = std::uint64_t(number(value(i, "--seed"), "--seed"));
-        else if (arg == "--workers")
-            s.workers = int(number(value(i, "--workers"), "--workers"));
-        else if (arg == "--nodes")
-            s.nodes = number(value(i, "--nodes"), "--nodes");
-        else if (arg == "--depth")
-            s.depth = int(number(value(i, "--depth"), "--depth"));
-        else if (arg == "--hash")
-            s.hashMebibytes = int(number(value(i, "--hash"), "--hash"));
-        else if (arg == "--random-plies") {
-            const std::string range = value(i, "--random-plies");
-            const std::size_t dash = range.find('-');
-            s.minRandomPlies = int(number(range.substr(0, dash), "--random-plies"));
-            s.maxRandomPlies = dash == std::string::npos ? s.minRandomPlies
-                                                         : int(number(range.substr(dash + 1), "--random-plies"));
-        } else if (arg == "--chess960")
-            s.chess960Percent = int(number(value(i, "--chess960"), "--chess960"));
-        else if (arg == "--start-bound")
-            s.startBound = int(number(value(i, "--start-bound"), "--start-bound"));
-        else if (arg == "--resign") {
-            s.resignScore = int(number(value(i, "--resign"), "--resign"));
-            s.resignPlies = int(number(value(i, "--resign"), "--resign"));
-        } else if (arg == "--draw") {
-            s.drawScore = int(number(value(i, "--draw"), "--draw"));
-            s.drawPlies = int(number(value(i, "--draw"), "--draw"));
-            s.drawFromPly = int(number(value(i, "--draw"), "--draw"));
-        } else if (arg == "--ply-cap")
-            s.plyCap = int(number(value(i, "--ply-cap"), "--ply-cap"));
-        else if (arg == "--network")
-            s.networkFile = value(i, "--network");
-        else if (arg == "--syzygy")
-            s.syzygyPath = value(i, "--syzygy");
-        else
-            usage("unknown argument " + arg);
-    }
-    if (outFile.empty())
-        usage("--out is required");
+    std::string randomPlies = std::to_string(s.minRandomPlies) + "-" + std::to_string(s.maxRandomPlies);
+    std::vector<int> resign{s.resignScore, s.resignPlies}, draw{s.drawScore, s.drawPlies, s.drawFromPly};
+    CLI::App app("Generates network training data: self-play games with the engine's own search, appended to "
+                 "--out as binary game records. Game i depends only on the settings, the seed and i.",
+                 "datagen");
+    app.add_option("--out", outFile, "Record file, appended to")->required();
+    number(app, "--games", s.games, "Games to play");
+    number(app, "--seed", s.seed, "Seed of the openings");
+    number(app, "--workers", s.workers, "Worker processes (0: one per core)");
+    number(app, "--nodes", s.nodes, "Nodes per move (0: the depth alone)");
+    number(app, "--depth", s.depth, "Depth per move (0: the nodes alone)");
+    number(app, "--hash", s.hashMebibytes, "Transposition table per worker, MiB");
+    app.add_option("--random-plies", randomPlies, "Random plies from the start position: MIN-MAX or N")
+        ->capture_default_str();
+    number(app, "--chess960", s.chess960Percent, "Percentage of games from a random Chess960 array");
+    number(app, "--start-bound", s.startBound, "Openings whose first search scores beyond this (cp) are redrawn");
+    numbers(app, "--resign", resign, 2, "Won once both searches score CP or more for one side for PLIES plies")
+        ->type_name("CP PLIES")
+        ->capture_default_str();
+    numbers(app, "--draw", draw, 3, "Drawn once PLIES scores in a row are within CP after FROM_PLY")
+        ->type_name("CP PLIES FROM_PLY")
+        ->capture_default_str();
+    number(app, "--ply-cap", s.plyCap, "A game this long is a draw");
+    app.add_option("--network", s.networkFile, "Search with this network (default: the classical evaluation)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--syzygy", s.syzygyPath, "Tablebase folders for adjudication");
+    CommandLine::parse(app, argc, argv);
+
+    s.resignScore = resign[0];
+    s.resignPlies = resign[1];
+    s.drawScore = draw[0];
+    s.drawPlies = draw[1];
+    s.drawFromPly = draw[2];
+    if (!parsePlyRange(randomPlies, s.minRandomPlies, s.maxRandomPlies) || s.minRandomPlies < 0 ||
+        s.maxRandomPlies < s.minRandomPlies)
+        CommandLine::refuse(app, "--random-plies needs MIN-MAX with 0 <= MIN <= MAX");
     if (s.games < 1 || s.hashMebibytes < 1 || s.plyCap < 1 || s.resignPlies < 1 || s.drawPlies < 1)
-        usage("games, hash, ply cap and the adjudication plies must be positive");
+        CommandLine::refuse(app, "games, hash, ply cap and the adjudication plies must be positive");
     if (s.nodes <= 0 && s.depth <= 0)
-        usage("a search limit is needed: --nodes or --depth");
-    if (s.minRandomPlies < 0 || s.maxRandomPlies < s.minRandomPlies)
-        usage("--random-plies needs 0 <= MIN <= MAX");
+        CommandLine::refuse(app, "a search limit is needed: --nodes or --depth");
     if (s.chess960Percent < 0 || s.chess960Percent > 100)
-        usage("--chess960 is a percentage");
+        CommandLine::refuse(app, "--chess960 is a percentage");
     if (s.workers <= 0)
         s.workers = int(std::max(1u, std::thread::hardware_concurrency()));
     s.workers = int(std::min<std::int64_t>(s.workers, s.games));
@@ -181,13 +159,14 @@ int main(int argc, char* argv[]) {
     std::string outFile;
     const GeneratorSettings settings = parseArguments(argc, argv, outFile);
 
+    // The network is checked before the output is created: a run that cannot start leaves no file.
+    if (!settings.networkFile.empty() && access(settings.networkFile.c_str(), R_OK) != 0) {
+        std::cerr << "datagen: cannot read the network " << settings.networkFile << "\n";
+        return 1;
+    }
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (out < 0) {
         std::cerr << "datagen: cannot open " << outFile << ": " << std::strerror(errno) << "\n";
-        return 1;
-    }
-    if (!settings.networkFile.empty() && access(settings.networkFile.c_str(), R_OK) != 0) {
-        std::cerr << "datagen: cannot read the network " << settings.networkFile << "\n";
         return 1;
     }
 

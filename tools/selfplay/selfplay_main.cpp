@@ -3,10 +3,7 @@
 // status 1 when any game had a fault.
 //
 //   selfplay [--engine PATH] [--games N] [--modes clock,clock+960,nodes,clock+ponder+t4,...]
-//            [--tc BASE+INC] [--nodes N] [--hash MB] [--concurrency N] [--seed S]
-//            [--random-plies N] [--tolerance MS] [--hang-timeout MS] [--verbose]
-//            [--fen FEN] [--option NAME=VALUE]... [--show-moves] [--expect 1-0|0-1|1/2-1/2]
-//            [--log FILE]
+//            [--tc BASE+INC] [--nodes N] ... (`selfplay --help` lists every option)
 //
 // --fen starts every game from that position (no random plies); --option is sent to both
 // engines as a setoption before each game; --show-moves prints each game's moves; --expect
@@ -43,6 +40,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -54,6 +52,7 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "command_line.h"
 #include "game.h"
 #include "game_pool.h"
 #include "game_report.h"
@@ -67,8 +66,20 @@ struct Mode {
 };
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "selfplay: " << problem << "\n";
-    std::exit(2);
+    std::cerr << "selfplay: " << problem << "\nRun with --help for more information.\n";
+    std::exit(CommandLine::UsageError);
+}
+
+// BASE or BASE+INC, whole milliseconds, the base positive.
+bool parseClock(const std::string& text, TimePoint& baseTime, TimePoint& increment) {
+    auto whole = [](std::string_view part, TimePoint& v) {
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), v);
+        return !part.empty() && error == std::errc() && end == part.data() + part.size() && v >= 0;
+    };
+    const std::size_t plus = text.find('+');
+    increment = 0;
+    return whole(std::string_view(text).substr(0, plus), baseTime) && baseTime > 0 &&
+           (plus == std::string::npos || whole(std::string_view(text).substr(plus + 1), increment));
 }
 
 Mode parseMode(const std::string& name, const GameConfig& base, TimePoint baseTime, TimePoint increment,
@@ -226,82 +237,55 @@ int main(int argc, char** argv) {
     TimePoint baseTime = 2000, increment = 50;
     std::int64_t nodes = 20000;
     std::uint64_t seed = 1;
-    bool showMoves = false, match = false, matchOnly = false;
+    bool showMoves = false, match = false;
     std::string expected, openingsPath, logPath;
 
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                usage(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--engine")
-            first.path = value();
-        else if (arg == "--games")
-            games = std::atoi(value().c_str());
-        else if (arg == "--modes")
-            modeList = value();
-        else if (arg == "--tc") {
-            std::string tc = value();
-            std::size_t plus = tc.find('+');
-            baseTime = std::atoll(tc.c_str());
-            increment = plus == std::string::npos ? 0 : std::atoll(tc.c_str() + plus + 1);
-            if (baseTime <= 0)
-                usage("--tc needs a positive base time");
-        } else if (arg == "--nodes")
-            nodes = std::atoll(value().c_str());
-        else if (arg == "--hash")
-            base.hashMebibytes = std::atoi(value().c_str());
-        else if (arg == "--concurrency")
-            concurrency = std::max(1, std::atoi(value().c_str()));
-        else if (arg == "--seed")
-            seed = std::strtoull(value().c_str(), nullptr, 10);
-        else if (arg == "--random-plies")
-            base.randomPlies = std::atoi(value().c_str());
-        else if (arg == "--tolerance")
-            base.tolerance = std::atoll(value().c_str());
-        else if (arg == "--hang-timeout")
-            base.hangTimeout = std::atoll(value().c_str());
-        else if (arg == "--verbose")
-            base.verbose = true;
-        else if (arg == "--fen")
-            base.startFen = value();
-        else if (arg == "--option")
-            commonOptions.push_back(parseOption(arg, value()));
-        else if (arg == "--show-moves")
-            showMoves = true;
-        else if (arg == "--expect") {
-            expected = value();
-            if (expected != "1-0" && expected != "0-1" && expected != "1/2-1/2")
-                usage("--expect needs 1-0, 0-1 or 1/2-1/2");
-        } else if (arg == "--log")
-            logPath = value();
-        else if (arg == "--match")
-            match = true;
-        else {
-            // The rest describe a match only.
-            matchOnly = true;
-            if (arg == "--engine2")
-                second.path = value();
-            else if (arg == "--option1")
-                first.options.push_back(parseOption(arg, value()));
-            else if (arg == "--option2")
-                second.options.push_back(parseOption(arg, value()));
-            else if (arg == "--name1")
-                first.name = value();
-            else if (arg == "--name2")
-                second.name = value();
-            else if (arg == "--openings")
-                openingsPath = value();
-            else if (arg == "--progress")
-                progressEvery = std::max(1, std::atoi(value().c_str()));
-            else
-                usage("unknown argument " + arg);
-        }
-    }
-    if (matchOnly && !match)
-        usage("--engine2, --option1/2, --name1/2, --openings and --progress need --match");
+    std::string clock = std::to_string(baseTime) + "+" + std::to_string(increment);
+    std::vector<std::string> options, options1, options2;
+    CLI::App app("Plays the engine against itself over its protocol and referees every move (exit status 1 when a "
+                 "game had a fault), or with --match measures the strength difference of two engine setups. The "
+                 "usage comment of tools/selfplay/selfplay_main.cpp describes the modes, the log and the match.",
+                 "selfplay");
+    app.add_option("--engine", first.path, "The engine program")->capture_default_str();
+    CommandLine::number(app, "--games", games, "Games per mode (a match: in all, an even number)");
+    app.add_option("--modes", modeList, "Comma-separated modes: words joined by '+' (clock, nodes, 960, ponder, tN)");
+    app.add_option("--tc", clock, "Clock of the clock modes: BASE+INC in milliseconds")->capture_default_str();
+    CommandLine::number(app, "--nodes", nodes, "Nodes per move of the nodes modes");
+    CommandLine::number(app, "--hash", base.hashMebibytes, "Hash of each engine, MiB");
+    CommandLine::number(app, "--concurrency", concurrency, "Games played at once");
+    CommandLine::number(app, "--seed", seed, "Seed of the random openings");
+    CommandLine::number(app, "--random-plies", base.randomPlies, "Random opening plies");
+    CommandLine::number(app, "--tolerance", base.tolerance, "Clock overrun still accepted, ms");
+    CommandLine::number(app, "--hang-timeout", base.hangTimeout, "Silence beyond any limit that counts as a hang, ms");
+    app.add_flag("--verbose", base.verbose, "Print the protocol traffic");
+    app.add_option("--fen", base.startFen, "Start every game from this position (no random plies)");
+    app.add_option("--option", options, "NAME=VALUE sent to both engines before each game (repeatable)");
+    app.add_flag("--show-moves", showMoves, "Print each game's moves");
+    app.add_option("--expect", expected, "Also fail when a game ends with another result")
+        ->check(CLI::IsMember({"1-0", "0-1", "1/2-1/2"}));
+    app.add_option("--log", logPath, "Append a line per finished game: start FEN, result, moves and scores");
+    CLI::Option* matchFlag = app.add_flag("--match", match, "Play a match of two engine setups");
+    // The rest describe a match only.
+    app.add_option("--engine2", second.path, "The second engine program (default: --engine)")->needs(matchFlag);
+    app.add_option("--option1", options1, "NAME=VALUE for the first engine only")->needs(matchFlag);
+    app.add_option("--option2", options2, "NAME=VALUE for the second engine only")->needs(matchFlag);
+    app.add_option("--name1", first.name, "Label of the first engine")->needs(matchFlag)->capture_default_str();
+    app.add_option("--name2", second.name, "Label of the second engine")->needs(matchFlag)->capture_default_str();
+    app.add_option("--openings", openingsPath, "File of opening FENs, one a line, used in turn")->needs(matchFlag);
+    CommandLine::number(app, "--progress", progressEvery, "Print the standing after every N finished games")
+        ->needs(matchFlag);
+    CommandLine::parse(app, argc, argv);
+
+    concurrency = std::max(1, concurrency);
+    progressEvery = std::max(1, progressEvery);
+    if (!parseClock(clock, baseTime, increment))
+        usage("--tc needs BASE+INC in milliseconds with a positive base time");
+    for (const std::string& option : options)
+        commonOptions.push_back(parseOption("--option", option));
+    for (const std::string& option : options1)
+        first.options.push_back(parseOption("--option1", option));
+    for (const std::string& option : options2)
+        second.options.push_back(parseOption("--option2", option));
     if (match && !expected.empty())
         usage("--expect is for self-play, not --match");
     if (match && (games <= 0 || games % 2 != 0))

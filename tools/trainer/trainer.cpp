@@ -352,14 +352,17 @@ double Trainer::trainEpoch(const std::vector<TrainingPosition>& positions, float
     std::mt19937_64 rng(shuffleSeed++);
     std::shuffle(order.begin(), order.end(), rng);
 
+    // The positions beyond the last whole batch join that batch, so that none is left out and
+    // no step is taken on a handful of positions.
+    const std::size_t batch = std::size_t(settings.batchSize), batches = order.size() / batch;
     double total = 0;
     std::int64_t done = 0;
-    for (std::size_t start = 0; start + std::size_t(settings.batchSize) <= order.size();
-         start += std::size_t(settings.batchSize)) {
+    for (std::size_t b = 0; b < batches; ++b) {
+        const int count = int(b + 1 < batches ? batch : order.size() - b * batch);
         double batchLoss;
-        trainBatch(positions, &order[start], settings.batchSize, learningRate, batchLoss);
-        total += batchLoss * settings.batchSize;
-        done += settings.batchSize;
+        trainBatch(positions, &order[b * batch], count, learningRate, batchLoss);
+        total += batchLoss * count;
+        done += count;
         if (progress)
             progress(done, total / double(done));
     }

@@ -29,8 +29,8 @@ public:
     Trainer(FloatNetwork& net, const TrainerSettings& settings);
     ~Trainer();
 
-    // One pass over the positions in a fresh random order at the given learning rate; returns
-    // the mean loss. `progress` is called after every batch with the positions done so far.
+    // One pass over the positions in a fresh random order at the given learning rate, in
+    // batches of batchSize (the last one takes the remainder too); returns the mean loss. `progress` is called after every batch with the positions done so far.
     double trainEpoch(const std::vector<TrainingPosition>& positions, float learningRate,
                       const std::function<void(std::int64_t done, double loss)>& progress);
     // Mean loss of the float network on the positions.

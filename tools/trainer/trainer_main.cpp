@@ -1,11 +1,5 @@
 // Trains a network for the engine from training records and exports it in the engine's file
-// format (see the README's "Training a network").
-//
-//   trainer --data FILE [--data FILE]... --out NET.nnue [--epochs N] [--batch N] [--lr X]
-//           [--lr-decay X] [--lambda X] [--win-scale V] [--feature-decay X] [--input-sparsity X] [--threads N] [--seed S]
-//           [--validation-every GAMES] [--max-positions N] [--init NET.nnue] [--checkpoint FILE]
-//           [--resume] [--csv FILE] [--keep-in-check] [--keep-captures] [--max-score V]
-//           [--skip-plies N] [--no-contempt-games] [--no-mirror] [--fit-win-scale]
+// format (see the README's "Training a network"; `trainer --help` lists the options).
 //
 // After every epoch: the validation loss of the float and of the quantised network, the
 // network exported to --out, a checkpoint (with --checkpoint) and a line of the loss CSV.
@@ -15,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -22,6 +17,7 @@
 #include <vector>
 
 #include "board/bitboard.h"
+#include "command_line.h"
 #include "float_network.h"
 #include "trainer.h"
 #include "training_set.h"
@@ -41,69 +37,60 @@ struct Arguments {
     PositionFilters filters;
 };
 
-[[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "trainer: " << problem << "\n(see the usage comment in tools/trainer/trainer_main.cpp)\n";
-    std::exit(2);
-}
-
-double number(const std::string& text, const std::string& what) {
-    try {
-        std::size_t used = 0;
-        const double v = std::stod(text, &used);
-        if (used == text.size())
-            return v;
-    } catch (const std::exception&) {
-    }
-    usage("not a number for " + what + ": " + text);
-}
-
 Arguments parseArguments(int argc, char* argv[]) {
+    using CommandLine::number;
     Arguments a;
     a.settings.threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (++i >= argc)
-                usage("missing value for " + arg);
-            return argv[i];
-        };
-        if (arg == "--data") a.data.push_back(value());
-        else if (arg == "--out") a.out = value();
-        else if (arg == "--init") a.init = value();
-        else if (arg == "--checkpoint") a.checkpoint = value();
-        else if (arg == "--csv") a.csv = value();
-        else if (arg == "--resume") a.resume = true;
-        else if (arg == "--fit-win-scale") a.fitWinScale = true;
-        else if (arg == "--epochs") a.epochs = int(number(value(), arg));
-        else if (arg == "--batch") a.settings.batchSize = int(number(value(), arg));
-        else if (arg == "--lr") a.learningRate = float(number(value(), arg));
-        else if (arg == "--lr-decay") a.learningRateDecay = float(number(value(), arg));
-        else if (arg == "--lambda") a.settings.lambda = float(number(value(), arg));
-        else if (arg == "--win-scale") a.settings.winScale = float(number(value(), arg));
-        else if (arg == "--feature-decay") a.settings.featureDecay = float(number(value(), arg));
-        else if (arg == "--input-sparsity") a.settings.inputSparsity = float(number(value(), arg));
-        else if (arg == "--no-mirror") a.settings.mirror = false;
-        else if (arg == "--threads") a.settings.threads = int(number(value(), arg));
-        else if (arg == "--seed") a.settings.seed = std::uint64_t(number(value(), arg));
-        else if (arg == "--validation-every") a.validationEvery = int(number(value(), arg));
-        else if (arg == "--max-positions") a.maxPositions = std::int64_t(number(value(), arg));
-        else if (arg == "--keep-in-check") a.filters.skipInCheck = false;
-        else if (arg == "--keep-captures") a.filters.skipCaptures = false;
-        else if (arg == "--max-score") a.filters.maxScore = int(number(value(), arg));
-        else if (arg == "--skip-plies") a.filters.skipPlies = int(number(value(), arg));
-        else if (arg == "--no-contempt-games") a.filters.useContemptGames = false;
-        else usage("unknown argument " + arg);
-    }
-    if (a.data.empty())
-        usage("no --data files");
+    CLI::App app("Trains a network for the engine from training records and exports it in the engine's file format. "
+                 "After every epoch: the float and quantised validation loss, the network written to --out, a "
+                 "checkpoint (with --checkpoint) and a line of the loss CSV (with --csv).",
+                 "trainer");
+    app.add_option("--data", a.data, "Training record file (repeat for more)")->required()->check(CLI::ExistingFile);
+    app.add_option("--out", a.out, "The network file written after every epoch");
+    app.add_option("--init", a.init, "Start from this network file instead of random weights")->check(CLI::ExistingFile);
+    app.add_option("--checkpoint", a.checkpoint, "Checkpoint written after every epoch");
+    app.add_flag("--resume", a.resume, "Continue from --checkpoint");
+    app.add_option("--csv", a.csv, "Loss CSV: a line per epoch (its header only when the file is new)");
+    app.add_flag("--fit-win-scale", a.fitWinScale,
+                 "Print the fit of the data's game results against its scores, and stop");
+    number(app, "--epochs", a.epochs, "Passes over the training positions");
+    number(app, "--batch", a.settings.batchSize, "Positions per step");
+    number(app, "--lr", a.learningRate, "Learning rate of the first epoch");
+    number(app, "--lr-decay", a.learningRateDecay, "Factor on the learning rate after each epoch");
+    number(app, "--lambda", a.settings.lambda, "Weight of the search score in the target (the game result has the rest)");
+    number(app, "--win-scale", a.settings.winScale, "Values per logistic unit of the win probability");
+    number(app, "--feature-decay", a.settings.featureDecay,
+           "Decay of the king-specific feature rows per step, times the learning rate");
+    number(app, "--input-sparsity", a.settings.inputSparsity, "L1 penalty on the first layer's clamped outputs");
+    app.add_flag("--no-mirror", [&](std::int64_t) { a.settings.mirror = false; },
+                 "Do not train on the mirror image of half the samples");
+    number(app, "--threads", a.settings.threads, "Worker threads (default: one per core)");
+    number(app, "--seed", a.settings.seed, "Seed of the initial weights and the sample order");
+    number(app, "--validation-every", a.validationEvery, "One game in this many goes to validation (0: none)");
+    number(app, "--max-positions", a.maxPositions, "Stop reading once this many positions are kept (0: all)");
+    app.add_flag("--keep-in-check", [&](std::int64_t) { a.filters.skipInCheck = false; },
+                 "Keep positions in check");
+    app.add_flag("--keep-captures", [&](std::int64_t) { a.filters.skipCaptures = false; },
+                 "Keep positions whose best move is a capture or promotion");
+    number(app, "--max-score", a.filters.maxScore, "Leave out positions scored beyond this many Values");
+    number(app, "--skip-plies", a.filters.skipPlies, "Leave out the first plies of each game");
+    app.add_flag("--no-contempt-games", [&](std::int64_t) { a.filters.useContemptGames = false; },
+                 "Leave out the games made with contempt");
+    CommandLine::parse(app, argc, argv);
+
     if (a.out.empty() && !a.fitWinScale)
-        usage("--out is required");
+        CommandLine::refuse(app, "--out is required");
     if (a.resume && a.checkpoint.empty())
-        usage("--resume needs --checkpoint");
+        CommandLine::refuse(app, "--resume needs --checkpoint");
     if (a.settings.batchSize < 1 || a.settings.threads < 1 || a.epochs < 0 || a.settings.winScale <= 0 ||
         a.settings.lambda < 0 || a.settings.lambda > 1)
-        usage("batch, threads and win scale must be positive, lambda within 0..1");
+        CommandLine::refuse(app, "batch, threads and win scale must be positive, lambda within 0..1");
     return a;
+}
+
+[[noreturn]] void fail(const std::string& problem) {
+    std::cerr << "trainer: " << problem << "\n";
+    std::exit(1);
 }
 
 std::string clock(double seconds) {
@@ -169,30 +156,45 @@ int main(int argc, char* argv[]) {
         fitWinScale(set.training);
         return 0;
     }
-    if (set.training.size() < std::size_t(args.settings.batchSize))
-        usage("fewer training positions than one batch");
+    if (set.training.size() < std::size_t(args.settings.batchSize)) {
+        std::cerr << "trainer: " << set.training.size() << " training positions are fewer than one batch of "
+                  << args.settings.batchSize << ": lower --batch\n";
+        return CommandLine::UsageError;
+    }
 
     FloatNetwork net;
     if (!args.init.empty()) {
         std::ifstream in(args.init, std::ios::binary);
         NetworkFile::NetworkImage image;
         if (!NetworkFile::readNetwork(in, image))
-            usage("cannot read the network " + args.init);
+            fail("cannot read the network " + args.init);
         net = dequantise(image);
     } else
         initialiseNetwork(net, args.settings.seed);
     Trainer trainer(net, args.settings);
     if (args.resume && !trainer.loadCheckpoint(args.checkpoint))
-        usage("cannot resume from " + args.checkpoint);
+        fail("cannot resume from " + args.checkpoint);
 
     std::ofstream csv;
     if (!args.csv.empty()) {
+        const bool fresh = !std::filesystem::exists(args.csv) || std::filesystem::file_size(args.csv) == 0;
         csv.open(args.csv, std::ios::app);
-        csv << "epoch,learning_rate,training_loss,validation_loss,quantised_validation_loss,positions_per_second\n";
+        if (!csv)
+            fail("cannot write " + args.csv);
+        // A resumed run goes on in the same file under the header it already has.
+        if (fresh)
+            csv << "epoch,learning_rate,training_loss,validation_loss,quantised_validation_loss,positions_per_second,"
+                   "training_sample_loss,quantised_training_loss\n";
     }
-    // The quantised loss is computed on a sample: the integer reference is not vectorised.
+    // The quantised losses are computed on samples: the integer reference is not vectorised.
+    // The training positions are in file order, so theirs is taken evenly from all of them.
+    constexpr std::size_t QuantisedSample = 200000;
     std::vector<TrainingPosition> sample(set.validation.begin(),
-                                         set.validation.begin() + std::min<std::size_t>(set.validation.size(), 200000));
+                                         set.validation.begin() + std::min(set.validation.size(), QuantisedSample));
+    std::vector<TrainingPosition> trainingSample;
+    const std::size_t stride = std::max<std::size_t>(1, set.training.size() / QuantisedSample);
+    for (std::size_t i = 0; i < set.training.size(); i += stride)
+        trainingSample.push_back(set.training[i]);
     std::cerr << "start: validation loss " << trainer.validationLoss(set.validation) << "\n";
 
     const auto start = std::chrono::steady_clock::now();
@@ -203,7 +205,7 @@ int main(int argc, char* argv[]) {
         double rate = 0;
         const double trainingLoss = trainer.trainEpoch(set.training, learningRate, [&](std::int64_t done, double loss) {
             const auto now = std::chrono::steady_clock::now();
-            if (now - lastReport < std::chrono::seconds(2) && std::size_t(done) + std::size_t(args.settings.batchSize) <= set.training.size())
+            if (now - lastReport < std::chrono::seconds(2) && std::size_t(done) < set.training.size())
                 return;
             lastReport = now;
             const double seconds = std::chrono::duration<double>(now - epochStart).count();
@@ -214,13 +216,18 @@ int main(int argc, char* argv[]) {
                       << std::flush;
         });
         const double validation = trainer.validationLoss(set.validation);
-        const double quantised = trainer.quantisedLoss(sample, quantise(net));
+        const NetworkFile::NetworkImage image = quantise(net);
+        const double quantised = trainer.quantisedLoss(sample, image);
+        const double sampleTraining = trainer.validationLoss(trainingSample);
+        const double quantisedTraining = trainer.quantisedLoss(trainingSample, image);
         std::cerr << "\nepoch " << epoch + 1 << ": lr " << learningRate << "  training loss " << trainingLoss
-                  << "  validation loss " << validation << "  quantised (sample) " << quantised << "  elapsed "
+                  << " (at the end, sample " << sampleTraining << ", quantised " << quantisedTraining
+                  << ")  validation loss " << validation
+                  << " (quantised, sample " << quantised << ")  elapsed "
                   << clock(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) << "\n";
         if (csv.is_open())
             csv << epoch + 1 << "," << learningRate << "," << trainingLoss << "," << validation << "," << quantised
-                << "," << std::int64_t(rate) << std::endl;
+                << "," << std::int64_t(rate) << "," << sampleTraining << "," << quantisedTraining << std::endl;
         if (!exportNetwork(net, args.out))
             std::cerr << "trainer: cannot write " << args.out << "\n";
         if (!args.checkpoint.empty() && !trainer.saveCheckpoint(args.checkpoint))
