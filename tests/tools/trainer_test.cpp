@@ -138,4 +138,71 @@ TEST(Trainer, AnEpochTrainsOnEveryPosition) {
     EXPECT_EQ(done, (std::vector<std::int64_t>{128, 300}));
 }
 
+// With --lambda-end the target moves from the search score (lambda 1) to the game result
+// (lambda 0) over three epochs; validation is measured at the end's target throughout. A zero
+// learning rate leaves the network as it is, so each epoch's mean loss is the loss of the start
+// network against that epoch's target.
+TEST(Trainer, LambdaMovesLinearlyToItsEndOverTheEpochs) {
+    const std::vector<TrainingPosition> positions = materialFixture(256, 6);
+    TrainerSettings settings;
+    settings.batchSize = 256;
+    settings.mirror = false;
+    auto fixedLambdaLoss = [&](float lambda) {
+        FloatNetwork net;
+        initialiseNetwork(net, 4);
+        TrainerSettings fixed = settings;
+        fixed.lambda = lambda;
+        fixed.lambdaEnd.reset();
+        return Trainer(net, fixed).validationLoss(positions);
+    };
+    FloatNetwork net;
+    initialiseNetwork(net, 4);
+    settings.lambda = 1.0f;
+    settings.lambdaEnd = 0.0f;
+    settings.epochs = 3;
+    Trainer trainer(net, settings);
+    EXPECT_NEAR(trainer.validationLoss(positions), fixedLambdaLoss(0.0f), 1e-6);
+    for (float lambda : {1.0f, 0.5f, 0.0f})
+        EXPECT_NEAR(trainer.trainEpoch(positions, 0.0f, nullptr), fixedLambdaLoss(lambda), 1e-6) << lambda;
+    EXPECT_NE(fixedLambdaLoss(1.0f), fixedLambdaLoss(0.0f));
+}
+
+// With a half-life H, a feature row seen in n samples so far decays at decay x H / (H + n).
+// The rows start at 1.0, which saturates every accumulator, so their gradient is zero and the
+// decay is all that changes them.
+TEST(Trainer, FeatureDecayShrinksWithARowsSamples) {
+    const std::vector<TrainingPosition> positions = materialFixture(64, 7);
+    FloatNetwork net;
+    initialiseNetwork(net, 8);
+    std::fill(net.featureWeights.begin(), net.featureWeights.end(), 1.0f);
+    TrainerSettings settings;
+    settings.threads = 2;
+    settings.batchSize = 64;
+    settings.mirror = false;
+    settings.featureDecay = 1000.0f;
+    settings.featureDecayHalflife = 4;
+    constexpr float LearningRate = 1e-5f;  // a decay of 1% a step for a row never seen
+    Trainer trainer(net, settings);
+    for (int epoch = 0; epoch < 2; ++epoch)  // one step each
+        trainer.trainEpoch(positions, LearningRate, nullptr);
+
+    std::vector<int> samples(Features, 0);
+    for (const TrainingPosition& p : positions) {
+        FeatureLists features;
+        extractFeatures(p, features);
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < features.count[side]; ++k)
+                ++samples[features.index[side][k]];
+    }
+    auto keep = [](double n) { return 1 - 0.01 * 4 / (4 + n); };
+    int checked = 0;
+    for (std::size_t f = 0; f < std::size_t(Features); f += 7) {
+        // The count grows by the batch's samples at each step before the decay.
+        const double expected = keep(samples[f]) * keep(2 * samples[f]);
+        ASSERT_NEAR(net.featureWeights[f * Half], expected, 1e-5) << "row " << f << ", " << samples[f] << " samples";
+        checked += samples[f] > 0;
+    }
+    EXPECT_GT(checked, 20);
+}
+
 }  // namespace

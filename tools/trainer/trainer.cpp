@@ -103,7 +103,7 @@ void adamUpdate(float* param, float* m, float* v, const float* grad, int n, floa
 // are zeroed again by their owner), the factor rows owned by this thread, the small layers.
 struct Trainer::ThreadScratch {
     std::vector<float> featureGradient = std::vector<float>(std::size_t(Features) * Half);
-    std::vector<std::uint8_t> touched = std::vector<std::uint8_t>(Features);
+    std::vector<std::uint32_t> touched = std::vector<std::uint32_t>(Features);  // samples per row
     std::vector<float> factorGradient = std::vector<float>(std::size_t(FactorRows) * Half);
     FloatNetwork smallGradients;  // only the small blocks are used; the big ones stay empty
     double loss = 0;
@@ -115,7 +115,8 @@ struct Trainer::ThreadScratch {
 };
 
 Trainer::Trainer(FloatNetwork& network, const TrainerSettings& s)
-    : net(network), settings(s), pool(s.threads), effective(net.featureWeights.size()), shuffleSeed(s.seed) {
+    : net(network), settings(s), pool(s.threads), effective(net.featureWeights.size()), rowSamples(Features),
+      shuffleSeed(s.seed) {
     for (std::vector<float>* block : net.blocks()) {
         moment1.emplace_back(block->size(), 0.0f);
         moment2.emplace_back(block->size(), 0.0f);
@@ -137,12 +138,19 @@ void Trainer::refreshEffectiveWeights(int thread) {
     }
 }
 
+float Trainer::lambdaOf(int epoch) const {
+    if (!settings.lambdaEnd)
+        return settings.lambda;
+    const float progress =
+        settings.epochs > 1 ? float(std::clamp(epoch, 0, settings.epochs - 1)) / float(settings.epochs - 1) : 1.0f;
+    return settings.lambda + (*settings.lambdaEnd - settings.lambda) * progress;
+}
+
 // The loss of one position and, when asked, its derivative by the network's raw value.
-float Trainer::loss(float networkValue, const TrainingPosition& p, float* gradient) const {
+float Trainer::loss(float networkValue, const TrainingPosition& p, float lambda, float* gradient) const {
     const float scale = float(materialScale(p)) / 1024.0f;
     const float predicted = sigmoid((networkValue * scale + float(Eval::Tempo)) / settings.winScale);
-    const float target = settings.lambda * sigmoid(float(p.score) / settings.winScale) +
-                         (1.0f - settings.lambda) * float(p.result) * 0.5f;
+    const float target = lambda * sigmoid(float(p.score) / settings.winScale) + (1.0f - lambda) * float(p.result) * 0.5f;
     const float error = predicted - target;
     if (gradient)
         *gradient = 2.0f * error * predicted * (1.0f - predicted) * scale / settings.winScale;
@@ -159,21 +167,25 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
     backward(positions, order, count,
              [&](std::uint32_t i) { return settings.mirror && coinFlip(std::uint64_t(step) << 32 | i); });
     std::vector<std::vector<float>*> params = net.blocks();
-    reduceGradients([&](int block, std::size_t offset, const float* gradient, int n) {
+    reduceGradients(true, [&](int block, std::size_t offset, const float* gradient, int n) {
         adamUpdate(params[std::size_t(block)]->data() + offset, moment1[std::size_t(block)].data() + offset,
                    moment2[std::size_t(block)].data() + offset, gradient, n, stepSize);
     });
     clipToQuantisedRange(net);
 
     // Every king-specific row decays towards zero, seen in the batch or not, so that what the
-    // shared factor knows prevails where the data is thin; then the rows the next forward
-    // passes read.
-    const float keep = 1.0f - learningRate * settings.featureDecay;
+    // shared factor knows prevails where the data is thin (with a half-life, the less so the
+    // more samples the row has seen); then the rows the next forward passes read.
+    const float decay = learningRate * settings.featureDecay;
+    const double halflife = settings.featureDecayHalflife;
     pool.run([&](int t) {
-        if (keep != 1.0f)
-            for (std::size_t f = std::size_t(t); f < std::size_t(Features); f += std::size_t(threads))
+        if (decay != 0.0f)
+            for (std::size_t f = std::size_t(t); f < std::size_t(Features); f += std::size_t(threads)) {
+                const float keep =
+                    1.0f - (halflife > 0 ? float(double(decay) * halflife / (halflife + double(rowSamples[f]))) : decay);
                 for (float& w : std::span(&net.featureWeights[f * Half], Half))
                     w *= keep;
+            }
         refreshEffectiveWeights(t);
     });
 
@@ -191,7 +203,7 @@ void Trainer::batchGradient(const std::vector<TrainingPosition>& batch, const st
     std::vector<std::vector<float>*> out = gradient.blocks();
     for (std::vector<float>* block : out)
         std::fill(block->begin(), block->end(), 0.0f);
-    reduceGradients([&](int block, std::size_t offset, const float* g, int n) {
+    reduceGradients(false, [&](int block, std::size_t offset, const float* g, int n) {
         std::copy(g, g + n, out[std::size_t(block)]->data() + offset);
     });
 }
@@ -207,6 +219,7 @@ void Trainer::backward(const std::vector<TrainingPosition>& positions, const std
     // An L1 penalty on the transformed inputs: every input the clamp leaves at zero is one the
     // engine's first layer skips.
     const float sparsity = settings.inputSparsity * perPosition;
+    const float lambda = lambdaOf(epochs);
     std::vector<std::pair<int, std::uint32_t>> sorted(static_cast<std::size_t>(count));
     for (int b = 0; b < count; ++b)
         sorted[std::size_t(b)] = {kingKey(positions[order[b]]), order[b]};
@@ -237,7 +250,7 @@ void Trainer::backward(const std::vector<TrainingPosition>& positions, const std
             }
             const float value = forward(net, effective.data(), features, a);
             float valueGradient;
-            s.loss += loss(value, p, &valueGradient);
+            s.loss += loss(value, p, lambda, &valueGradient);
             const float outGradient = valueGradient * OutputValues * perPosition;
 
             g.bias3[0] += outGradient;
@@ -280,19 +293,20 @@ void Trainer::backward(const std::vector<TrainingPosition>& positions, const std
                     float* row = &s.featureGradient[f * Half];
                     for (int j = 0; j < Half; ++j)
                         row[j] += d[j];
-                    s.touched[f] = 1;
+                    ++s.touched[f];
                 }
             }
         }
     });
 }
 
-// Sums the threads' gradients and hands each block's sum to use(block, offset, gradient, n):
+// Sums the threads' gradients and hands each block's sum to use(block, offset, gradient, n)
+// (and with countSamples adds the batch's samples to each feature row's count):
 // the feature rows each by the thread that owns it (clearing the buffers for the next batch),
 // then the factor rows, which collect the gradients of all their feature rows, then the small
 // layers on one thread.
 template <typename Use>
-void Trainer::reduceGradients(Use&& use) {
+void Trainer::reduceGradients(bool countSamples, Use&& use) {
     const int threads = pool.size();
     pool.run([&](int t) {
         ThreadScratch& own = *scratch[std::size_t(t)];
@@ -303,6 +317,8 @@ void Trainer::reduceGradients(Use&& use) {
             for (auto& s : scratch) {
                 if (!s->touched[f])
                     continue;
+                if (countSamples)
+                    rowSamples[f] += s->touched[f];
                 float* row = &s->featureGradient[f * Half];
                 if (!any)
                     std::memcpy(gradient, row, sizeof gradient);
@@ -371,25 +387,27 @@ double Trainer::trainEpoch(const std::vector<TrainingPosition>& positions, float
 }
 
 double Trainer::validationLoss(const std::vector<TrainingPosition>& positions) {
+    const float lambda = lambdaOf(settings.epochs - 1);
     std::vector<double> sums(std::size_t(pool.size()), 0.0);
     pool.run([&](int t) {
         FeatureLists features;
         Activations a;
         for (std::size_t i = std::size_t(t); i < positions.size(); i += std::size_t(pool.size())) {
             extractFeatures(positions[i], features);
-            sums[std::size_t(t)] += loss(forward(net, effective.data(), features, a), positions[i], nullptr);
+            sums[std::size_t(t)] += loss(forward(net, effective.data(), features, a), positions[i], lambda, nullptr);
         }
     });
     return positions.empty() ? 0.0 : std::accumulate(sums.begin(), sums.end(), 0.0) / double(positions.size());
 }
 
 double Trainer::quantisedLoss(const std::vector<TrainingPosition>& positions, const NetworkFile::NetworkImage& image) {
+    const float lambda = lambdaOf(settings.epochs - 1);
     std::vector<double> sums(std::size_t(pool.size()), 0.0);
     pool.run([&](int t) {
         FeatureLists features;
         for (std::size_t i = std::size_t(t); i < positions.size(); i += std::size_t(pool.size())) {
             extractFeatures(positions[i], features);
-            sums[std::size_t(t)] += loss(float(quantisedEvaluate(image, features)), positions[i], nullptr);
+            sums[std::size_t(t)] += loss(float(quantisedEvaluate(image, features)), positions[i], lambda, nullptr);
         }
     });
     return positions.empty() ? 0.0 : std::accumulate(sums.begin(), sums.end(), 0.0) / double(positions.size());
@@ -410,6 +428,7 @@ bool Trainer::saveCheckpoint(const std::string& path) const {
         write(moment1[b].data(), size * sizeof(float));
         write(moment2[b].data(), size * sizeof(float));
     }
+    write(rowSamples.data(), rowSamples.size() * sizeof(std::uint64_t));
     out.close();
     // Renamed into place only when complete, so a stop while writing keeps the previous one.
     return out && std::rename((path + ".partial").c_str(), path.c_str()) == 0;
@@ -429,6 +448,9 @@ bool Trainer::loadCheckpoint(const std::string& path) {
             !read(moment1[b].data(), size * sizeof(float)) || !read(moment2[b].data(), size * sizeof(float)))
             return false;
     }
+    // The rows' sample counts came later: a checkpoint without them counts from zero again.
+    if (!read(rowSamples.data(), rowSamples.size() * sizeof(std::uint64_t)))
+        std::fill(rowSamples.begin(), rowSamples.end(), 0);
     pool.run([&](int t) { refreshEffectiveWeights(t); });
     return true;
 }

@@ -58,9 +58,14 @@ Arguments parseArguments(int argc, char* argv[]) {
     number(app, "--lr", a.learningRate, "Learning rate of the first epoch");
     number(app, "--lr-decay", a.learningRateDecay, "Factor on the learning rate after each epoch");
     number(app, "--lambda", a.settings.lambda, "Weight of the search score in the target (the game result has the rest)");
+    app.add_option("--lambda-end", a.settings.lambdaEnd,
+                   "Lambda of the last epoch: it moves linearly from --lambda to this over the epochs (the "
+                   "losses measured at each epoch's end are taken at this one)");
     number(app, "--win-scale", a.settings.winScale, "Values per logistic unit of the win probability");
     number(app, "--feature-decay", a.settings.featureDecay,
            "Decay of the king-specific feature rows per step, times the learning rate");
+    number(app, "--feature-decay-halflife", a.settings.featureDecayHalflife,
+           "With N > 0, a row seen in n samples so far decays at --feature-decay x N / (N + n)");
     number(app, "--input-sparsity", a.settings.inputSparsity, "L1 penalty on the first layer's clamped outputs");
     app.add_flag("--no-mirror", [&](std::int64_t) { a.settings.mirror = false; },
                  "Do not train on the mirror image of half the samples");
@@ -82,9 +87,15 @@ Arguments parseArguments(int argc, char* argv[]) {
         CommandLine::refuse(app, "--out is required");
     if (a.resume && a.checkpoint.empty())
         CommandLine::refuse(app, "--resume needs --checkpoint");
+    const float lambdaEnd = a.settings.lambdaEnd.value_or(a.settings.lambda);
     if (a.settings.batchSize < 1 || a.settings.threads < 1 || a.epochs < 0 || a.settings.winScale <= 0 ||
-        a.settings.lambda < 0 || a.settings.lambda > 1)
-        CommandLine::refuse(app, "batch, threads and win scale must be positive, lambda within 0..1");
+        a.settings.lambda < 0 || a.settings.lambda > 1 || lambdaEnd < 0 || lambdaEnd > 1 ||
+        a.settings.featureDecayHalflife < 0)
+        CommandLine::refuse(app, "batch, threads and win scale must be positive, lambda within 0..1, the half-life "
+                                 "not negative");
+    if (a.settings.lambdaEnd && a.epochs < 2)
+        CommandLine::refuse(app, "--lambda-end needs two epochs or more");
+    a.settings.epochs = a.epochs;
     return a;
 }
 
@@ -220,7 +231,8 @@ int main(int argc, char* argv[]) {
         const double quantised = trainer.quantisedLoss(sample, image);
         const double sampleTraining = trainer.validationLoss(trainingSample);
         const double quantisedTraining = trainer.quantisedLoss(trainingSample, image);
-        std::cerr << "\nepoch " << epoch + 1 << ": lr " << learningRate << "  training loss " << trainingLoss
+        std::cerr << "\nepoch " << epoch + 1 << ": lr " << learningRate << "  lambda " << trainer.lambdaOf(epoch)
+                  << "  training loss " << trainingLoss
                   << " (at the end, sample " << sampleTraining << ", quantised " << quantisedTraining
                   << ")  validation loss " << validation
                   << " (quantised, sample " << quantised << ")  elapsed "
