@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -59,6 +60,20 @@ private:
     PositionOwner owner;
 };
 
+// A search's last scored info line shows a completed first iteration when it has a depth and
+// went beyond the root (seldepth 1 or more): a search stopped at its first node reports
+// "depth 1 seldepth 0" with the first legal move.
+bool completesAnIteration(const std::string& info) {
+    const std::vector<std::string> w = words(info);
+    auto number = [&w](const std::string& key) {
+        for (std::size_t i = 0; i + 1 < w.size(); ++i)
+            if (w[i] == key)
+                return std::atoi(w[i + 1].c_str());
+        return -1;
+    };
+    return number("depth") >= 1 && number("seldepth") >= 1;
+}
+
 class Game {
 public:
     explicit Game(const GameConfig& c) : config(c) {}
@@ -74,6 +89,7 @@ private:
         bool released = false;  // "stop" or "ponderhit" sent for the ponder search
         std::string score;       // the current search's last reported score, as logged
         bool scoreExact = false;
+        std::string lastInfo;    // the current search's last info line with a score
     };
     enum class Wait { Bestmove, Timeout, Crashed };
 
@@ -179,6 +195,7 @@ void Game::startSearch(int who, const std::vector<std::string>& searched, const 
     p.searched = searched;
     p.score.clear();
     p.scoreExact = false;
+    p.lastInfo.clear();
     send(who, positionCommand(searched));
     send(who, go + goTail());
 }
@@ -190,6 +207,8 @@ void Game::checkInfo(int who, const std::vector<std::string>& w) {
         fault(who, FaultKind::Protocol, "printed info while idle");
         return;
     }
+    if (std::find(w.begin(), w.end(), "score") != w.end())
+        players[who].lastInfo = joined(w);
     for (std::size_t i = 1; i < w.size(); ++i) {
         if (w[i] == "score") {
             bool ok = i + 2 < w.size() && (w[i + 1] == "cp" || w[i + 1] == "mate");
@@ -255,7 +274,10 @@ bool Game::handle(int who, const std::string& line, std::string& move, std::stri
     if (MoveList(replay.pos).size() == 0) {
         if (move != "(none)")
             fault(who, FaultKind::IllegalMove, "gave " + move + " where no move is legal");
-    } else if (std::string why = replay.play(move); !why.empty())
+    } else if (config.baseTime && p.state == State::Thinking && !completesAnIteration(p.lastInfo))
+        fault(who, FaultKind::Protocol, "played " + move + " without a completed first iteration (last info: " +
+                                            (p.lastInfo.empty() ? "none" : p.lastInfo) + ")");
+    else if (std::string why = replay.play(move); !why.empty())
         fault(who, FaultKind::IllegalMove, "bestmove: " + why);
     else if (!ponder.empty())
         if (std::string why = replay.play(ponder); !why.empty())
@@ -361,6 +383,7 @@ GameRecord Game::run() {
 
         if (p.state == State::Pondering && p.expectedPonder == moves.back()) {
             p.released = true;
+            p.state = State::Thinking;  // the move it gives now is played
             send(us, "ponderhit");
         } else {
             stopPondering(us);
