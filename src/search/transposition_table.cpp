@@ -29,13 +29,21 @@ constexpr int PerMille = 1000;
 
 TranspositionTable::~TranspositionTable() { freeLargePages(clusters); }
 
-void TranspositionTable::resize(std::size_t mebibytes, std::size_t threadCount) {
+bool TranspositionTable::resize(std::size_t mebibytes, std::size_t threadCount) {
+    // The old table goes first: a larger one may need its memory.
+    const std::uint64_t oldCount = clusterCount;
     freeLargePages(clusters);
     clusterCount = std::uint64_t(mebibytes) * BytesPerMebibyte / sizeof(TranspositionCluster);
     clusters = static_cast<TranspositionCluster*>(allocateLargePages(clusterCount * sizeof(TranspositionCluster)));
+    const bool granted = clusters != nullptr;
+    if (!granted && oldCount) {
+        clusterCount = oldCount;
+        clusters = static_cast<TranspositionCluster*>(allocateLargePages(clusterCount * sizeof(TranspositionCluster)));
+    }
     if (!clusters)
         exitWithError(("Failed to allocate " + std::to_string(mebibytes) + "MB for transposition table.").c_str());
     clear(threadCount);
+    return granted;
 }
 
 void TranspositionTable::clear(std::size_t threadCount) {

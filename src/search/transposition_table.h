@@ -43,9 +43,10 @@ public:
     TranspositionTable& operator=(const TranspositionTable&) = delete;
     ~TranspositionTable();
 
-    // Reallocates (even at the same size) and clears; no search may run. Ends the program
-    // with a message on stderr when the memory cannot be had.
-    void resize(std::size_t mebibytes, std::size_t threadCount);
+    // Reallocates (even at the same size) and clears; no search may run. Returns false when
+    // the system refuses that much memory: the table then keeps its old size (cleared). Ends
+    // the program with a message on stderr when not even the old size can be had again.
+    bool resize(std::size_t mebibytes, std::size_t threadCount);
 
     // Zeroes the table with one worker per search thread (bound like the search threads when
     // there are more than eight), so first-touch memory lands near its users. Keeps the

@@ -1,6 +1,7 @@
 // The `bench` command's list of commands and its closing figures.
 #include "uci/benchmark.h"
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -97,6 +98,9 @@ std::int64_t largestLimit(const std::string& limitType) {
     return limitType == "perft" ? MaxPerftDepth : std::numeric_limits<std::int64_t>::max();
 }
 
+// A list of positions, one FEN a line, is far smaller than this.
+constexpr std::uintmax_t MaxPositionFileBytes = std::uintmax_t(64) << 20;
+
 }  // namespace
 
 std::vector<std::string> buildBenchList(const Position& current, std::istream& words, std::string& refused) {
@@ -135,6 +139,18 @@ std::vector<std::string> buildBenchList(const Position& current, std::istream& w
     else if (source == "current")
         entries.push_back(current.toFen());
     else {
+        // A pipe would wait for a writer, a device may never end.
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(source, error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            refused = "bench: " + source + " is not a regular file";
+            return {};
+        }
+        if (std::filesystem::exists(status) && std::filesystem::file_size(source, error) > MaxPositionFileBytes) {
+            refused = "bench: " + source + " is larger than " + std::to_string(MaxPositionFileBytes >> 20) +
+                      " MiB, too large for a list of positions";
+            return {};
+        }
         std::ifstream file(source);
         if (!file.is_open()) {
             refused = refusal("positions", source, "default, current or the name of a file that can be read");
@@ -145,6 +161,10 @@ std::vector<std::string> buildBenchList(const Position& current, std::istream& w
                 line.pop_back();
             if (!line.empty())
                 entries.push_back(line);
+        }
+        if (entries.empty()) {
+            refused = "bench: " + source + " holds no positions";
+            return {};
         }
     }
 

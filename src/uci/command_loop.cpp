@@ -172,16 +172,20 @@ PositionOwner* positionOwner() {
 
 void setoptionCommand(std::istream& words, std::ostream& out) {
     std::string word, name;
-    words >> word;  // "name"
+    if (!(words >> word) || word != "name") {
+        infoString(out, "setoption: the word 'name' is missing, as in: setoption name Hash value 64");
+        return;
+    }
     while (words >> word && word != "value")
         name += (name.empty() ? "" : " ") + word;
     std::string value = restOfLine(words);
 
-    if (!Options.contains(name))
+    if (name.empty())
+        infoString(out, "setoption: no option name after 'name'");
+    else if (!Options.contains(name))
         out << SyncOutput::Lock << "No such option: " << name << std::endl << SyncOutput::Unlock;
-    else if (Option& option = Options[name]; !option.assign(value))
-        infoString(out, "Option " + name + ": value '" + value + "' refused, allowed " + option.allowedValues() +
-                            "; the option keeps its value");
+    else if (std::string refusal = Options[name].assign(value); !refusal.empty())
+        infoString(out, "Option " + name + ": value '" + value + "' refused, " + refusal + "; the option keeps its value");
 }
 
 void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {

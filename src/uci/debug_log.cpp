@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -75,30 +76,44 @@ int Tie::copy(int c) {
 
 }  // namespace
 
-void startDebugLog(const std::string& fileName) {
+std::string startDebugLog(const std::string& fileName) {
     DebugLog& d = debugLog();
-    if (!fileName.empty() && !d.file.is_open()) {
-        errno = 0;
-        d.file.open(fileName, std::ios::out | std::ios::trunc);
-        if (!d.file.is_open()) {
-            // A mistyped name in an interface's dialog must not end the session.
-            std::cout << SyncOutput::Lock << "info string Unable to open debug log file " << fileName << ": "
-                      << (errno ? std::strerror(errno) : "unknown reason") << "; logging stays off" << std::endl
-                      << SyncOutput::Unlock;
-            return;
+    if (fileName.empty()) {
+        if (d.file.is_open()) {
+            std::cout << SyncOutput::Lock << std::flush;
+            std::cin.rdbuf(d.in.own);
+            std::cout.rdbuf(d.out.own);
+            std::cout << SyncOutput::Unlock;
+            d.file.close();
         }
-        // Under the console lock, so that no line of a running search is cut in two.
-        std::cout << SyncOutput::Lock;
+        return "";
+    }
+    // A pipe would wait for a reader before the open returns, a device is no log.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return fileName + " is not a regular file";
+    std::ofstream next;
+    errno = 0;
+    next.open(fileName, std::ios::out | std::ios::trunc);
+    if (!next.is_open())
+        return "cannot open " + fileName + ": " + (errno ? std::strerror(errno) : "unknown reason");
+
+    // Under the console lock, so that no line of a running search is cut in two; the buffer
+    // the standard streams are tied to stays the same when the file changes.
+    const bool wasLogging = d.file.is_open();
+    std::cout << SyncOutput::Lock << std::flush;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        d.file = std::move(next);  // closes the previous log
+        d.last = '\n';
+    }
+    if (!wasLogging) {
         std::cin.rdbuf(&d.in);
         std::cout.rdbuf(&d.out);
-        std::cout << SyncOutput::Unlock;
-        static bool closeAtExit = std::atexit([] { startDebugLog(""); }) == 0;
-        (void)closeAtExit;
-    } else if (fileName.empty() && d.file.is_open()) {
-        std::cout << SyncOutput::Lock << std::flush;
-        std::cin.rdbuf(d.in.own);
-        std::cout.rdbuf(d.out.own);
-        std::cout << SyncOutput::Unlock;
-        d.file.close();
     }
+    std::cout << SyncOutput::Unlock;
+    static bool closeAtExit = std::atexit([] { startDebugLog(""); }) == 0;
+    (void)closeAtExit;
+    return "";
 }

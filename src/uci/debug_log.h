@@ -4,8 +4,8 @@
 
 #include <string>
 
-// Starts logging to the named file (replacing its content) when no log is open; an empty name
-// closes an open log. A name while a log is open changes nothing. A file that cannot be opened
-// is reported in an "info string" line and logging stays off. An open log is closed when the
-// program exits.
-void startDebugLog(const std::string& fileName);
+// Logs to the named file (replacing its content) from now on, in place of a log already open;
+// an empty name ends logging. Returns why the file cannot be the log (it is not a regular
+// file, or cannot be opened), and then the log stays as it was; empty on success. An open log
+// is closed when the program exits.
+std::string startDebugLog(const std::string& fileName);

@@ -24,20 +24,25 @@ void fillOptions(OptionTable& table) {
     auto loadNetwork = [&table](const Option&) {
         endSearch();
         Eval::NNUE::init(table["Use NNUE"].number() != 0, table["EvalFile"].text());
+        return std::string();
     };
 
-    table.add("Debug Log File", Option::string("", [](const Option& o) { startDebugLog(o.text()); }));
+    table.add("Debug Log File", Option::string("", [](const Option& o) { return startDebugLog(o.text()); }));
     table.add("Contempt", Option::spin(24, -100, 100));
     table.add("Analysis Contempt", Option::combo("Both var Off var White var Black var Both", "Both"));
     table.add("Threads", Option::spin(1, 1, 512, [&table](const Option& o) {
                   Threads.setThreadCount(std::size_t(o.number()), std::size_t(table["Hash"].number()));
+                  return std::string();
               }));
     table.add("Hash", Option::spin(16, 1, 33554432, [](const Option& o) {
                   endSearch();
-                  TT.resize(std::size_t(o.number()), Threads.size());
+                  if (!TT.resize(std::size_t(o.number()), Threads.size()))
+                      return "the system cannot give " + o.text() + " MiB";
+                  return std::string();
               }));
     table.add("Clear Hash", Option::button([&table](const Option&) {
                   Threads.clearSearch(table["SyzygyPath"].text());
+                  return std::string();
               }));
     table.add("Ponder", Option::check(false));
     table.add("MultiPV", Option::spin(1, 1, 500));
@@ -53,6 +58,7 @@ void fillOptions(OptionTable& table) {
     table.add("SyzygyPath", Option::string("<empty>", [](const Option& o) {
                   endSearch();
                   Tablebases::init(o.text());
+                  return std::string();
               }));
     table.add("SyzygyProbeDepth", Option::spin(1, 1, 100));
     table.add("Syzygy50MoveRule", Option::check(true));

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "uci/number_text.h"
+
 namespace {
 
 char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
@@ -59,35 +61,40 @@ Option Option::string(const std::string& text, Action action) {
     return Option("string", text, text, 0, 0, std::move(action));
 }
 
-bool Option::assign(const std::string& value) {
-    if (type != "button" && value.empty())
-        return false;
-    if (type == "check" && value != "true" && value != "false")
-        return false;
-    if (type == "spin") {
-        double number;
-        if (!readNumber(value, number) || number < min || number > max)
-            return false;
-    }
-    if (type == "combo") {
+std::string Option::assign(const std::string& value) {
+    std::string accepted = value;
+    bool valid = true;
+    if (type == "check") {
+        valid = equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "false");
+        accepted = equalsIgnoringCase(value, "true") ? "true" : "false";
+    } else if (type == "spin") {
+        long long number;
+        valid = readWholeNumber(value, number) && number >= min && number <= max;
+    } else if (type == "combo") {
         // "var" separates the listed words; it is never a value, whatever its case.
         std::istringstream words(defaultText);
         bool listed = false;
         for (std::string word; words >> word;)
             listed = listed || equalsIgnoringCase(word, value);
-        if (!listed || equalsIgnoringCase(value, "var"))
-            return false;
-    }
-    if (type != "button")
-        valueText = value;
-    if (changeAction)
-        changeAction(*this);
-    return true;
+        valid = listed && !equalsIgnoringCase(value, "var");
+    } else if (type == "string")
+        valid = !value.empty() || defaultText.empty();
+    if (!valid)
+        return "allowed " + allowedValues();
+
+    if (type == "button")
+        return changeAction ? changeAction(*this) : std::string();
+    const std::string previous = valueText;
+    valueText = accepted;
+    std::string failure = changeAction ? changeAction(*this) : std::string();
+    if (!failure.empty())
+        valueText = previous;
+    return failure;
 }
 
 std::string Option::allowedValues() const {
     if (type == "spin")
-        return "a number from " + std::to_string(min) + " to " + std::to_string(max);
+        return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     if (type == "check")
         return "true or false";
     if (type == "combo") {
@@ -99,7 +106,7 @@ std::string Option::allowedValues() const {
         listed.pop_back();
         return "one of" + listed;
     }
-    return "a text that is not empty";  // a string: buttons refuse nothing
+    return defaultText.empty() ? "any text" : "a text that is not empty";  // a string: buttons refuse nothing
 }
 
 double Option::number() const {

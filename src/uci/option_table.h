@@ -11,7 +11,9 @@
 
 class Option {
 public:
-    using Action = std::function<void(const Option&)>;
+    // Puts a new value into effect; returns why it could not (then the option keeps its old
+    // value), or an empty text.
+    using Action = std::function<std::string(const Option&)>;
 
     // A button with no action.
     Option() : Option("button", "", "", 0, 0, nullptr) {}
@@ -23,10 +25,13 @@ public:
     static Option combo(const std::string& words, const std::string& current, Action action = nullptr);
     static Option string(const std::string& text, Action action = nullptr);
 
-    // Stores the value and runs the action, or drops a value the option refuses and returns
-    // false (the old value stays).
-    bool assign(const std::string& value);
-    // What assign accepts, for the message about a refused value, e.g. "a number from 1 to 512".
+    // Stores the value and runs the action; returns an empty text. A value is the whole text in
+    // the option's type: a whole number within the bounds, "true" or "false" in any case, one of
+    // the listed words, or a text (empty only where the default is). Anything else, or a value
+    // the action cannot put into effect, is refused: the old value stays and the result says
+    // why, e.g. "allowed a whole number from 1 to 512".
+    std::string assign(const std::string& value);
+    // What assign accepts, e.g. "a whole number from 1 to 512".
     std::string allowedValues() const;
 
     // Spins give their value, other types 1 for "true", else 0.

@@ -278,19 +278,27 @@ TEST(SetoptionCommand, JoinsNameAndValueWords) {
     } cases[] = {
         {"name hash value 64", "Hash", "64", ""},
         {"name Hash", "Hash", "16.000000",
-         "info string Option Hash: value '' refused, allowed a number from 1 to 33554432; the option keeps its value\n"},
+         "info string Option Hash: value '' refused, allowed a whole number from 1 to 33554432; the option keeps its "
+         "value\n"},
         {"name Hash value 0", "Hash", "16.000000",
-         "info string Option Hash: value '0' refused, allowed a number from 1 to 33554432; the option keeps its value\n"},
+         "info string Option Hash: value '0' refused, allowed a whole number from 1 to 33554432; the option keeps its "
+         "value\n"},
         {"name Analysis Contempt value Sideways", "Analysis Contempt", "Both",
          "info string Option Analysis Contempt: value 'Sideways' refused, allowed one of Both, Off, White, Black; the "
          "option keeps its value\n"},
         {"name   Skill   Level   value   7 ", "Skill Level", "7", ""},
         {"name Analysis Contempt value white", "Analysis Contempt", "white", ""},
-        {"anything skill level value 3", "Skill Level", "3", ""},
-        {"name MultiPV value 2 3", "MultiPV", "2 3", ""},
+        {"anything skill level value 3", "Skill Level", "20.000000",
+         "info string setoption: the word 'name' is missing, as in: setoption name Hash value 64\n"},
+        {"Hash value 8", "Hash", "16.000000",
+         "info string setoption: the word 'name' is missing, as in: setoption name Hash value 64\n"},
+        {"name MultiPV value 2 3", "MultiPV", "1.000000",
+         "info string Option MultiPV: value '2 3' refused, allowed a whole number from 1 to 500; the option keeps its "
+         "value\n"},
         {"name NoSuch value 1", "Hash", "16.000000", "No such option: NoSuch\n"},
         {"name Skill value Level 5", "Skill Level", "20.000000", "No such option: Skill\n"},
-        {"", "Hash", "16.000000", "No such option: \n"},
+        {"", "Hash", "16.000000",
+         "info string setoption: the word 'name' is missing, as in: setoption name Hash value 64\n"},
     };
     const char* const touched[] = {"Hash", "Skill Level", "Analysis Contempt", "MultiPV"};
     std::map<std::string, Option> saved;

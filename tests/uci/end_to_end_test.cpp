@@ -1,6 +1,8 @@
 // The real binary driven over its standard input, output and command line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -70,13 +72,14 @@ TEST(EndToEnd, MalformedLinesGetTheirAnswerAndLeaveThePosition) {
         {"position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4", "info string Invalid FEN: *"},
         {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 junk", "info string Invalid FEN: *"},
         {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", "info string Invalid FEN: *"},
-        {"setoption", "No such option: \n"},
-        {"setoption name", "No such option: \n"},
+        {"setoption", "info string setoption: the word 'name' is missing*"},
+        {"setoption Hash value 8", "info string setoption: the word 'name' is missing*"},
+        {"setoption name", "info string setoption: no option name after 'name'\n"},
         {"setoption name Hash", "info string Option Hash: value '' refused*"},
         {"setoption name Hash value", "info string Option Hash: value '' refused*"},
         {"setoption name Hash value lots", "info string Option Hash: value 'lots' refused*"},
         {"setoption name No Such Thing value 1", "No such option: No Such Thing\n"},
-        {"setoption name UCI_Chess960 value True", "info string Option UCI_Chess960: value 'True' refused*"},
+        {"setoption name UCI_Chess960 value yes", "info string Option UCI_Chess960: value 'yes' refused*"},
         {"stop", ""},
         {"ponderhit", ""},
     };
@@ -300,25 +303,35 @@ TEST(EndToEnd, CompilerDescribesTheBuild) {
     EXPECT_EQ(run.lines[6], "");
 }
 
-TEST(EndToEnd, DebugLogCopiesBothDirectionsIntoTheFirstFile) {
+TEST(EndToEnd, DebugLogCopiesBothDirectionsAndMovesOrStopsOnRequest) {
     const std::string first = ::testing::TempDir() + "corvatine_debug_first.log";
     const std::string second = ::testing::TempDir() + "corvatine_debug_second.log";
+    const std::string pipe = ::testing::TempDir() + "corvatine_debug_pipe";
     std::remove(first.c_str());
     std::remove(second.c_str());
+    std::remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
     EngineRun run = runEngine("setoption name Debug Log File value " + first +
                               "\nisready\nsetoption name Debug Log File value " + second +
-                              "\nsetoption name Bogus value 1\nisready\n");
+                              "\nsetoption name Bogus value 1\nsetoption name Debug Log File value " + pipe +
+                              "\nsetoption name Debug Log File value\nisready\n", {}, 10000);
+    EXPECT_FALSE(run.timedOut) << "a pipe as the log must not wait for a reader";
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.replies(), "readyok\nNo such option: Bogus\nreadyok\n");
+    EXPECT_EQ(run.replies(), "readyok\nNo such option: Bogus\ninfo string Option Debug Log File: value '" + pipe +
+                                 "' refused, " + pipe + " is not a regular file; the option keeps its value\nreadyok\n");
     EXPECT_EQ(readFile(first), ">> isready\n"
                                "<< readyok\n"
-                               ">> setoption name Debug Log File value " + second + "\n"
-                               ">> setoption name Bogus value 1\n"
-                               "<< No such option: Bogus\n"
-                               ">> isready\n"
-                               "<< readyok\n");
-    EXPECT_FALSE(std::ifstream(second).is_open());
+                               ">> setoption name Debug Log File value " + second + "\n");
+    // The refused pipe leaves the second log running; the empty value ends it.
+    EXPECT_EQ(readFile(second), ">> setoption name Bogus value 1\n"
+                                "<< No such option: Bogus\n"
+                                ">> setoption name Debug Log File value " + pipe + "\n"
+                                "<< info string Option Debug Log File: value '" + pipe + "' refused, " + pipe +
+                                    " is not a regular file; the option keeps its value\n"
+                                ">> setoption name Debug Log File value\n");
+    std::remove(second.c_str());
+    std::remove(pipe.c_str());
 
     // Lines of the search thread pass through the same log.
     EngineRun search = runEngine("setoption name Debug Log File value " + first + "\ngo depth 2\n");
@@ -339,8 +352,8 @@ TEST(EndToEnd, DebugLogCopiesBothDirectionsIntoTheFirstFile) {
     EngineRun unopenable = runEngine("setoption name Debug Log File value /nonexistent-dir/x.log\nisready\n");
     EXPECT_EQ(unopenable.exitStatus, 0);
     EXPECT_EQ(unopenable.replies(),
-              "info string Unable to open debug log file /nonexistent-dir/x.log: No such file or directory; logging "
-              "stays off\nreadyok\n");
+              "info string Option Debug Log File: value '/nonexistent-dir/x.log' refused, cannot open "
+              "/nonexistent-dir/x.log: No such file or directory; the option keeps its value\nreadyok\n");
 }
 
 // A session kept open: each command is answered before the next one is sent.

@@ -59,10 +59,16 @@ TEST(OptionAssignment, AcceptsAndRefusesByType) {
         {"Hash", "abc", "16.000000"},
         {"Hash", "nan", "16.000000"},
         {"Hash", "1e40", "16.000000"},
-        {"Hash", "64MB", "64MB"},  // the number at the start counts
-        {"Threads", "4.9", "4.9"},
-        {"Threads", "512.5", "1.000000"},
-        {"Threads", "512.0000001", "1.000000"},  // not rounded onto the bound
+        {"Hash", "64MB", "16.000000"},  // a value is the whole text
+        {"Hash", "64 ", "16.000000"},
+        {"Hash", "+64", "16.000000"},
+        {"MultiPV", "3x", "1.000000"},
+        {"MultiPV", "2.5", "1.000000"},
+        {"MultiPV", "1e2", "1.000000"},
+        {"Threads", "4.9", "1.000000"},
+        {"Threads", "512", "512"},
+        {"Threads", "512.0000001", "1.000000"},
+        {"Hash", "99999999999999999999", "16.000000"},
         {"Hash", "33554433", "16.000000"},
         {"Contempt", "-100", "-100"},
         {"Contempt", "-101", "24.000000"},
@@ -73,11 +79,15 @@ TEST(OptionAssignment, AcceptsAndRefusesByType) {
         {"Analysis Contempt", "Sideways", "Both"},
         {"Analysis Contempt", "Both var Off", "Both"},
         {"UCI_Chess960", "true", "true"},
-        {"UCI_Chess960", "True", "false"},
+        {"UCI_Chess960", "True", "true"},  // stored as the check reads it
+        {"Ponder", "TRUE", "true"},
         {"UCI_Chess960", "1", "false"},
+        {"UCI_Chess960", "truex", "false"},
         {"Ponder", "false", "false"},
         {"SyzygyPath", "", "<empty>"},
         {"EvalFile", "", "nn-62ef826d1a6d.nnue"},
+        {"Debug Log File", "", ""},  // its default: no log
+        {"Debug Log File", "my log.txt", "my log.txt"},
     };
     for (const auto& c : cases) {
         OptionTable table;
@@ -93,7 +103,7 @@ TEST(OptionAssignment, TypedReads) {
     fillOptions(table);
     for (const char* name : {"Threads", "Hash", "Analysis Contempt", "UCI_ShowWDL"})
         table[name].changeAction = nullptr;
-    table["Threads"].assign("4.9");
+    table["Threads"].assign("4");
     table["Hash"].assign("33554431");  // beyond single precision's integers
     table["Analysis Contempt"].assign("white");
     table["UCI_ShowWDL"].assign("true");
@@ -111,31 +121,45 @@ TEST(OptionAssignment, RefusalsTellWhatIsAllowed) {
     OptionTable table;
     fillOptions(table);
     table["Threads"].changeAction = nullptr;
-    EXPECT_FALSE(table["Threads"].assign("0"));
-    EXPECT_TRUE(table["Threads"].assign("2"));
-    EXPECT_EQ(table["Threads"].allowedValues(), "a number from 1 to 512");
-    EXPECT_EQ(table["Contempt"].allowedValues(), "a number from -100 to 100");
+    EXPECT_EQ(table["Threads"].assign("0"), "allowed a whole number from 1 to 512");
+    EXPECT_EQ(table["Threads"].assign("2"), "");
+    EXPECT_EQ(table["Contempt"].allowedValues(), "a whole number from -100 to 100");
     EXPECT_EQ(table["Ponder"].allowedValues(), "true or false");
     EXPECT_EQ(table["Analysis Contempt"].allowedValues(), "one of Both, Off, White, Black");
     EXPECT_EQ(table["SyzygyPath"].allowedValues(), "a text that is not empty");
+    EXPECT_EQ(table["Debug Log File"].allowedValues(), "any text");
 }
 
 TEST(OptionAssignment, ActionsRunAfterEveryAcceptedValueOnly) {
     OptionTable table;
     std::vector<std::string> seen;
-    auto record = [&seen](const Option& o) { seen.push_back(o.type + ":" + o.text()); };
+    auto record = [&seen](const Option& o) {
+        seen.push_back(o.type + ":" + o.text());
+        return std::string();
+    };
     table.add("Size", Option::spin(8, 1, 64, record));
     table.add("Reset", Option::button(record));
     table.add("Style", Option::combo("Calm var Calm var Wild", "Calm", record));
 
-    for (const char* value : {"8", "8", "0", "65", "x", "2.5"})
+    for (const char* value : {"8", "8", "0", "65", "x", "2.5", "3"})
         table["size"].assign(value);
     for (const char* value : {"", "anything"})
         table["Reset"].assign(value);
     for (const char* value : {"WILD", "var", "tame"})
         table["Style"].assign(value);
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"spin:8", "spin:8", "spin:2.5", "button:", "button:", "combo:WILD"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"spin:8", "spin:8", "spin:3", "button:", "button:", "combo:WILD"}));
+}
+
+// An action that cannot put the value into effect refuses it: the old value stays.
+TEST(OptionAssignment, AFailedActionKeepsTheOldValue) {
+    OptionTable table;
+    table.add("Size", Option::spin(8, 1, 64, [](const Option& o) {
+                  return o.number() > 32 ? std::string("too large here") : std::string();
+              }));
+    EXPECT_EQ(table["Size"].assign("16"), "");
+    EXPECT_EQ(table["Size"].assign("48"), "too large here");
+    EXPECT_EQ(table["Size"].text(), "16");
 }
 
 TEST(SearchOptionsSnapshot, TruncatesNumbersAndKeepsTexts) {
@@ -148,7 +172,7 @@ TEST(SearchOptionsSnapshot, TruncatesNumbersAndKeepsTexts) {
     EXPECT_TRUE(defaults.syzygy50MoveRule);
     EXPECT_TRUE(defaults.useNnue);
 
-    for (const char* line : {"MultiPV=3.9", "Contempt=-7.5", "Analysis Contempt=off", "Move Overhead=250",
+    for (const char* line : {"MultiPV=3", "Contempt=-7", "Analysis Contempt=off", "Move Overhead=250",
                              "UCI_LimitStrength=true", "UCI_Elo=2000", "Syzygy50MoveRule=false",
                              "SyzygyProbeLimit=5", "Ponder=true", "nodestime=600"}) {
         std::string text = line;

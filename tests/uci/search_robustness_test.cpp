@@ -128,7 +128,7 @@ TEST(SearchRobustness, QuitDuringASearchEndsCleanly) {
     EXPECT_EQ(engine.quit(), "");
 }
 
-TEST(SearchRobustness, UnobtainableTableEndsTheProgramWithAMessage) {
+TEST(SearchRobustness, UnobtainableTableIsRefusedAndTheOldOneKept) {
     // Where the system promises any amount of memory the allocation would succeed and then be
     // touched page by page; only a refusing system can show the failure path.
     std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
@@ -145,10 +145,13 @@ TEST(SearchRobustness, UnobtainableTableEndsTheProgramWithAMessage) {
     else
         unsetenv("ASAN_OPTIONS");
     engine.send("setoption name Hash value 33554432");
-    SearchSession::Reply r = engine.until("Failed", 60000);
+    SearchSession::Reply r = engine.until("info string Option Hash", 60000);
     ASSERT_TRUE(r.found);
-    EXPECT_EQ(r.last(), "Failed to allocate 33554432MB for transposition table.");
-    EXPECT_EQ(engine.quit(), "exit status 1");
+    EXPECT_EQ(r.last(), "info string Option Hash: value '33554432' refused, the system cannot give 33554432 MiB; the "
+                        "option keeps its value");
+    SearchSession::Reply search = engine.search("go depth 6");
+    ASSERT_TRUE(search.found);
+    EXPECT_EQ(engine.quit(), "");
 }
 
 }  // namespace
