@@ -85,11 +85,12 @@ void clippedRelu(const std::int32_t input[HiddenSize], std::uint8_t output[Hidde
         Simd::storeLayer(output + i, Simd::clippedBytes<WeightScaleBits>(input + i));
 }
 
-std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]) {
+std::int64_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]) {
     LayerVector partial[1];
     partialDots<HiddenSize, 1>(layers.weights5, input, partial);
-    std::uint32_t sum = std::uint32_t(Simd::rowSum(partial[0]));
-    return std::int32_t(sum + std::uint32_t(layers.bias5));  // wrap-around, like the vector sums
+    // 32 products of at most 127 x 128 each never leave 32 bits; the bias, any 32-bit value,
+    // is added in 64 so that a large one cannot wrap around to the other sign.
+    return std::int64_t(Simd::rowSum(partial[0])) + layers.bias5;
 }
 
 Value evaluate(const Position& pos, RefreshCache& cache) {
@@ -110,7 +111,7 @@ Value evaluate(const Position& pos, RefreshCache& cache) {
     clippedRelu(hidden2, clipped2);
     // Truncates toward zero. Any network, however extreme its biases, stays in the range the
     // evaluation's scaling and the search assume.
-    return Value(std::clamp(outputSum(layers, clipped2) / OutputScale, -int(EvalLimit), int(EvalLimit)));
+    return Value(std::clamp<std::int64_t>(outputSum(layers, clipped2) / OutputScale, -EvalLimit, EvalLimit));
 }
 
 }  // namespace Eval::NNUE

@@ -20,7 +20,7 @@ void hiddenLayer(const LayerStack& layers, const std::uint8_t input[HiddenSize],
 // output[i] = clamp(input[i] >> WeightScaleBits, 0, 127).
 void clippedRelu(const std::int32_t input[HiddenSize], std::uint8_t output[HiddenSize]);
 
-// bias5 + sum of weights5[j] * input[j].
-std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]);
+// bias5 + sum of weights5[j] * input[j], in 64 bits: it cannot wrap around.
+std::int64_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]);
 
 }  // namespace Eval::NNUE

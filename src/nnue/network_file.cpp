@@ -3,7 +3,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/large_page_memory.h"
 
@@ -46,9 +48,25 @@ bool readWord(std::istream& in, std::uint32_t& word) {
     return true;
 }
 
-bool expectWord(std::istream& in, std::uint32_t expected) {
+// "0x7AF32F16"
+std::string hexWord(std::uint32_t word) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", unsigned(word));
+    return text;
+}
+
+std::string offsetText(std::istream& in) { return std::to_string(std::streamoff(in.tellg())); }
+
+// Why the word at the read position is not the one expected, or empty text when it is.
+std::string wordRefusal(std::istream& in, const char* what, std::uint32_t expected) {
+    const std::string offset = offsetText(in);
     std::uint32_t word;
-    return readWord(in, word) && word == expected;
+    if (!readWord(in, word))
+        return std::string("unreadable at offset ") + offset;
+    if (word != expected)
+        return std::string("wrong ") + what + " " + hexWord(word) + " at offset " + offset + ", expected " +
+               hexWord(expected);
+    return "";
 }
 
 // Bytes after the description: every hash word and parameter array as the file holds them.
@@ -56,6 +74,7 @@ constexpr std::streamoff FileBodySize =
     4 + sizeof(FeatureTransformer::biases) + sizeof(FeatureTransformer::weights) + 4 + sizeof(LayerStack::biases1) +
     HiddenSize * TransformedSize + sizeof(LayerStack::biases3) + sizeof(LayerStack::weights3) +
     sizeof(LayerStack::bias5) + sizeof(LayerStack::weights5);
+constexpr std::streamoff HeaderSize = 12;
 
 // Bytes from the read position to the end, or -1 when the stream cannot tell.
 std::streamoff bytesLeft(std::istream& in) {
@@ -66,49 +85,71 @@ std::streamoff bytesLeft(std::istream& in) {
     return here < 0 || end < 0 || !in ? -1 : std::streamoff(end - here);
 }
 
-bool readHeader(std::istream& in) {
-    std::uint32_t version, hash, descriptionLength;
-    if (!readWord(in, version) || version != NetworkVersion || !readWord(in, hash) || hash != NetworkHash ||
-        !readWord(in, descriptionLength))
-        return false;
+std::string readHeader(std::istream& in) {
+    const std::streamoff size = bytesLeft(in);
+    if (size < 0)
+        return "unreadable: its size cannot be told";
+    if (size < HeaderSize)
+        return "wrong size: " + std::to_string(size) + " bytes, less than the " + std::to_string(HeaderSize) +
+               "-byte header";
+    std::uint32_t descriptionLength;
+    if (std::string why = wordRefusal(in, "version", NetworkVersion); !why.empty())
+        return why;
+    if (std::string why = wordRefusal(in, "network hash", NetworkHash); !why.empty())
+        return why;
+    if (!readWord(in, descriptionLength))
+        return "unreadable at offset 8";
     // The file must be exactly as long as its header says before anything large is read; the
     // description is not used and is skipped without reading it, whatever its length.
-    if (bytesLeft(in) != std::streamoff(descriptionLength) + FileBodySize)
-        return false;
+    const std::streamoff expected = HeaderSize + std::streamoff(descriptionLength) + FileBodySize;
+    if (size != expected)
+        return "wrong size: " + std::to_string(size) + " bytes, where its description length of " +
+               std::to_string(descriptionLength) + " bytes asks for " + std::to_string(expected);
     in.seekg(std::streamoff(descriptionLength), std::ios::cur);
-    return bool(in);
+    return in ? "" : "unreadable after the header";
 }
 
-bool readFeatureTransformer(std::istream& in, FeatureTransformer& ft) {
-    return expectWord(in, FeatureTransformerHash) && readArray(in, ft.biases, HalfDimensions) &&
-           readArray(in, ft.weights, std::size(ft.weights));
+std::string readFeatureTransformer(std::istream& in, FeatureTransformer& ft) {
+    if (std::string why = wordRefusal(in, "feature transformer hash", FeatureTransformerHash); !why.empty())
+        return why;
+    const std::string offset = offsetText(in);
+    if (!readArray(in, ft.biases, HalfDimensions) || !readArray(in, ft.weights, std::size(ft.weights)))
+        return "unreadable in the feature transformer, which starts at offset " + offset;
+    return "";
 }
 
-bool readLayerStack(std::istream& in, LayerStack& ls) {
+std::string readLayerStack(std::istream& in, LayerStack& ls) {
+    if (std::string why = wordRefusal(in, "layer hash", LayerStackHash); !why.empty())
+        return why;
+    const std::string offset = offsetText(in);
     std::int8_t weights1[HiddenSize][TransformedSize];  // output-major in the file
-    if (!expectWord(in, LayerStackHash) || !readArray(in, ls.biases1, HiddenSize) ||
-        !readArray(in, &weights1[0][0], HiddenSize * TransformedSize))
-        return false;
+    if (!readArray(in, ls.biases1, HiddenSize) || !readArray(in, &weights1[0][0], HiddenSize * TransformedSize))
+        return "unreadable in the layers, which start at offset " + offset;
     for (int i = 0; i < HiddenSize; ++i)
         for (int j = 0; j < TransformedSize; ++j)
             ls.weights1[j / InputGroupSize][i][j % InputGroupSize] = weights1[i][j];
-    return readArray(in, ls.biases3, HiddenSize) && readArray(in, &ls.weights3[0][0], HiddenSize * HiddenSize) &&
-           readArray(in, &ls.bias5, 1) && readArray(in, ls.weights5, HiddenSize);
+    if (!readArray(in, ls.biases3, HiddenSize) || !readArray(in, &ls.weights3[0][0], HiddenSize * HiddenSize) ||
+        !readArray(in, &ls.bias5, 1) || !readArray(in, ls.weights5, HiddenSize))
+        return "unreadable in the layers, which start at offset " + offset;
+    return "";
 }
 
 }  // namespace
 
-bool loadNetwork(std::istream& stream, Network& into) {
+std::string loadNetwork(std::istream& stream, Network& into) {
     Network fresh = allocateNetwork();
     if (!fresh.featureTransformer || !fresh.layerStack)
-        return false;
-    if (!readHeader(stream) || !readFeatureTransformer(stream, *fresh.featureTransformer) ||
-        !readLayerStack(stream, *fresh.layerStack))
-        return false;
+        return "no memory for its parameters";
+    if (std::string why = readHeader(stream); !why.empty())
+        return why;
+    if (std::string why = readFeatureTransformer(stream, *fresh.featureTransformer); !why.empty())
+        return why;
+    if (std::string why = readLayerStack(stream, *fresh.layerStack); !why.empty())
+        return why;
     static std::uint64_t loads = 0;
     fresh.id = ++loads;
     into = std::move(fresh);
-    return true;
+    return "";
 }
 
 }  // namespace Eval::NNUE

@@ -20,38 +20,60 @@ namespace {
 
 // Kept apart from the name, so that an EvalFile literally called "None" is not taken as held.
 bool networkHeld = false;
+// Why the last network asked for is not held.
+std::string loadFailure;
 
 bool holds(const std::string& name) { return networkHeld && loadedNetworkName == name; }
 
-void record(const std::string& name, bool loaded) {
-    networkHeld = loaded;
-    loadedNetworkName = loaded ? name : "None";
+void record(const std::string& name, const std::string& failure) {
+    networkHeld = failure.empty();
+    loadedNetworkName = networkHeld ? name : "None";
+    loadFailure = failure;
+}
+
+// Why the file cannot be the network, or empty text when it was loaded.
+std::string loadFile(const std::string& path) {
+    // Only a regular file is opened: opening a pipe would wait for a writer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return path + " is not a regular file";
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream.is_open())
+        return path + " cannot be opened";
+    const std::string why = loadNetwork(stream, network);
+    return why.empty() ? "" : path + ": " + why;
 }
 
 }  // namespace
 
 void init(bool useNnue, const std::string& evalFile) {
     useNetwork = useNnue;
-    if (!useNnue)
+    if (!useNnue || holds(evalFile))
         return;
 
-    if (!holds(evalFile) && evalFile == DefaultNetworkName) {
+    if (evalFile == DefaultNetworkName) {
         MemoryBuffer buffer(embeddedNetwork());
         std::istream stream(&buffer);
         record(evalFile, loadNetwork(stream, network));
+        return;
     }
+    // The name as given (the working directory for a relative one), then beside the program;
+    // the first file that exists is the one reported on.
+    std::string failure;
     for (const std::string& directory : {std::string(), CommandLine::programDirectory}) {
-        if (holds(evalFile))
-            break;
-        // Only a regular file is opened: opening a pipe would wait for a writer. A file that
-        // cannot be opened simply fails the first read.
         std::error_code error;
-        const bool regular = std::filesystem::is_regular_file(directory + evalFile, error);
-        std::ifstream stream;
-        if (regular)
-            stream.open(directory + evalFile, std::ios::binary);
-        record(evalFile, regular && loadNetwork(stream, network));
+        if (!std::filesystem::exists(directory + evalFile, error))
+            continue;
+        const std::string why = loadFile(directory + evalFile);
+        if (why.empty()) {
+            record(evalFile, "");
+            return;
+        }
+        if (failure.empty())
+            failure = why;
     }
+    record(evalFile, failure.empty() ? "not found in the working directory nor in " + CommandLine::programDirectory
+                                     : failure);
 }
 
 void verifyNetwork(bool useNnue, const std::string& evalFile) {
@@ -60,7 +82,7 @@ void verifyNetwork(bool useNnue, const std::string& evalFile) {
         std::cout << SyncOutput::Lock << prefix << "If the UCI option \"Use NNUE\" is set to true, network evaluation"
                   << " parameters compatible with the engine must be available.\n"
                   << prefix << "The option is set to true, but the network file " << evalFile
-                  << " was not loaded successfully.\n"
+                  << " was not loaded: " << loadFailure << ".\n"
                   << prefix << "The UCI option EvalFile might need to specify the full path, including the directory"
                   << " name, to the network file.\n"
                   << prefix << "The default network is built into the engine: set EvalFile back to "

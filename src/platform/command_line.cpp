@@ -13,22 +13,28 @@ std::string programPath;
 std::string currentDirectory;
 std::string programDirectory;
 
+std::string directoryOf(const std::string& path, const std::string& workingDirectory) {
+    // Both separators are accepted when cutting, so paths written either way work.
+    const std::string here = std::string(".") + PathSeparator;
+    std::size_t cut = path.find_last_of("\\/");
+    std::string directory = cut == std::string::npos ? here : path.substr(0, cut + 1);
+
+    // A program started by a bare or relative name is found again from the working directory
+    // (kept relative when the working directory is unknown).
+    bool relative = directory.rfind("./", 0) == 0 || directory.rfind(".\\", 0) == 0;
+    if (relative && !workingDirectory.empty())
+        directory = workingDirectory + directory.substr(1);
+    return directory;
+}
+
 void record(int argc, char* argv[]) {
     programPath = argc > 0 && argv[0] ? argv[0] : "";
 
     std::vector<char> buffer(40000);
     currentDirectory = getcwd(buffer.data(), int(buffer.size())) ? buffer.data() : "";
 
-    // Both separators are accepted when cutting, so paths written either way work.
-    const std::string here = std::string(".") + PathSeparator;
-    std::size_t cut = programPath.find_last_of("\\/");
-    programDirectory = cut == std::string::npos ? here : programPath.substr(0, cut + 1);
-
-    // A program started by a bare or relative name is found again from the working directory
-    // (kept relative when the working directory is unknown).
-    bool relative = programDirectory.rfind("./", 0) == 0 || programDirectory.rfind(".\\", 0) == 0;
-    if (relative && !currentDirectory.empty())
-        programDirectory = currentDirectory + programDirectory.substr(1);
+    const std::string executable = executablePath();
+    programDirectory = directoryOf(executable.empty() ? programPath : executable, currentDirectory);
 }
 
 }  // namespace CommandLine

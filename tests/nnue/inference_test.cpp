@@ -155,6 +155,29 @@ TEST(Inference, ZeroLayersGiveTheLastBiasOverSixteen) {
     }
 }
 
+// A hostile last bias cannot turn the sum's sign: the largest sums saturate at the limit.
+TEST(Inference, LargestOutputSumsDoNotWrapAround) {
+    NetworkReference::ScopedRandomNetwork randomNetwork(78);
+    LayerStack& layers = *network.layerStack;
+    std::memset(layers.weights1, 0, sizeof(layers.weights1));
+    std::memset(layers.weights3, 0, sizeof(layers.weights3));
+    std::fill(std::begin(layers.biases3), std::end(layers.biases3), 127 << WeightScaleBits);  // inputs all 127
+    PositionState st;
+    Position pos;
+    pos.setFromFen("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", false, &st, nullptr);
+    const struct {
+        std::int8_t weight;
+        std::int32_t bias5;
+        Value expected;
+    } cases[] = {{127, 2000000000, EvalLimit}, {127, INT_MAX, EvalLimit}, {-128, INT_MIN, -EvalLimit},
+                 {-128, -2000000000, -EvalLimit}, {127, -32 * 127 * 127, Value(0)}};
+    for (const auto& c : cases) {
+        std::fill(std::begin(layers.weights5), std::end(layers.weights5), c.weight);
+        layers.bias5 = c.bias5;
+        EXPECT_EQ(evaluate(pos, NetworkReference::testCache()), c.expected) << c.bias5;
+    }
+}
+
 // The built-in network must play sensibly: material and placement from the mover's side. The
 // bounds are loose, since any retrained network must meet them too (its values are compressed
 // where the game is decided, and it sees a bonus for having the move).

@@ -36,66 +36,89 @@ TEST(NetworkLoading, EmbeddedFileHasTheDocumentedShape) {
               "[32<-32](ClippedReLU[32](AffineTransform[32<-512](InputSlice[512(0:512)])))))");
 }
 
-// Every damaged file is refused, and the network that was held stays exactly as it was.
-TEST(NetworkLoading, DamagedFilesAreRefused) {
+// Every damaged file is refused with what is wrong and where, and the network that was held
+// stays exactly as it was.
+TEST(NetworkLoading, DamagedFilesAreRefusedWithTheReason) {
     const std::string good = NetworkReference::embeddedBytes();
     auto flipBit = [](std::size_t offset, int bit) {
         return [=](std::string& b) { b[offset] = char(b[offset] ^ (1 << bit)); };
     };
+    const std::string size = std::to_string(good.size());
+    const std::string sizeFor177 = " bytes, where its description length of 177 bytes asks for " + size;
+    auto at = [](std::size_t offset) { return " at offset " + std::to_string(offset) + ", expected 0x"; };
     struct Case {
         const char* name;
         std::function<void(std::string&)> damage;
-        bool accepted;
+        std::string reason;  // a part of the refusal; empty where the file is accepted
     };
     const Case cases[] = {
-        {"intact", [](std::string&) {}, true},
-        {"one extra byte", [](std::string& b) { b.push_back('\0'); }, false},
-        {"last byte missing", [](std::string& b) { b.pop_back(); }, false},
-        {"cut inside the feature transformer", [](std::string& b) { b.resize(b.size() / 2); }, false},
-        {"cut inside the header", [](std::string& b) { b.resize(10); }, false},
-        {"empty", [](std::string& b) { b.clear(); }, false},
-        {"wrong version", [](std::string& b) { putWord(b, 0, NetworkVersion + 1); }, false},
-        {"network hash off by one bit", flipBit(4, 0), false},
-        {"feature transformer hash off by one bit", flipBit(FeatureTransformerHashOffset + 3, 7), false},
-        {"layer stack hash off by one bit", flipBit(LayerStackHashOffset + 1, 4), false},
-        {"description one byte longer", [](std::string& b) { putWord(b, 8, DescriptionLength + 1); }, false},
-        {"huge description length", [](std::string& b) { putWord(b, 8, 0xFFFFFFFFu); }, false},
-        {"description length of the whole file",
-         [](std::string& b) { putWord(b, 8, std::uint32_t(b.size())); }, false},
+        {"intact", [](std::string&) {}, ""},
+        {"one extra byte", [](std::string& b) { b.push_back('\0'); }, "wrong size: 21022698" + sizeFor177},
+        {"last byte missing", [](std::string& b) { b.pop_back(); }, "wrong size: 21022696" + sizeFor177},
+        {"cut inside the feature transformer", [](std::string& b) { b.resize(b.size() / 2); },
+         "wrong size: 10511348" + sizeFor177},
+        {"cut inside the header", [](std::string& b) { b.resize(10); },
+         "wrong size: 10 bytes, less than the 12-byte header"},
+        {"empty", [](std::string& b) { b.clear(); }, "wrong size: 0 bytes"},
+        {"wrong version", [](std::string& b) { putWord(b, 0, NetworkVersion + 1); },
+         "wrong version 0x7AF32F17 at offset 0, expected 0x7AF32F16"},
+        {"network hash off by one bit", flipBit(4, 0), "wrong network hash 0x"},
+        {"feature transformer hash off by one bit", flipBit(FeatureTransformerHashOffset + 3, 7),
+         "wrong feature transformer hash 0x"},
+        {"layer stack hash off by one bit", flipBit(LayerStackHashOffset + 1, 4), "wrong layer hash 0x"},
+        {"description one byte longer", [](std::string& b) { putWord(b, 8, DescriptionLength + 1); },
+         "wrong size: " + size + " bytes, where its description length of 178 bytes asks for 21022698"},
+        {"huge description length", [](std::string& b) { putWord(b, 8, 0xFFFFFFFFu); },
+         "description length of 4294967295 bytes"},
+        {"description length of the whole file", [](std::string& b) { putWord(b, 8, std::uint32_t(b.size())); },
+         "wrong size: " + size},
         {"description shorter, a byte appended to keep the size",
          [](std::string& b) {
              putWord(b, 8, DescriptionLength - 1);
              b.push_back('\0');
          },
-         false},
+         "wrong size: 21022698 bytes, where its description length of 176 bytes asks for 21022696"},
         {"random bytes of the right size",
          [](std::string& b) {
              RandomGenerator rng(3);
              for (char& c : b)
                  c = char(rng.next());
          },
-         false},
+         "wrong version"},
         {"random bytes behind a valid version",
          [](std::string& b) {
              RandomGenerator rng(4);
              for (std::size_t i = 4; i < b.size(); ++i)
                  b[i] = char(rng.next());
          },
-         false},
+         "wrong network hash"},
+    };
+    // The offsets where they are known.
+    const std::string offsets[][2] = {
+        {"network hash off by one bit", at(4)},
+        {"feature transformer hash off by one bit", at(FeatureTransformerHashOffset)},
+        {"layer stack hash off by one bit", at(LayerStackHashOffset)},
     };
 
     Network held;
     std::istringstream original(good);
-    ASSERT_TRUE(loadNetwork(original, held));
+    ASSERT_EQ(loadNetwork(original, held), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes = good;
         c.damage(bytes);
         std::istringstream stream(bytes);
         const FeatureTransformer* before = held.featureTransformer.get();
-        EXPECT_EQ(loadNetwork(stream, held), c.accepted);
+        const std::string why = loadNetwork(stream, held);
+        EXPECT_EQ(why.empty(), c.reason.empty()) << why;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        for (const auto& [name, offset] : offsets) {
+            if (name == c.name) {
+                EXPECT_NE(why.find(offset), std::string::npos) << why;
+            }
+        }
         ASSERT_TRUE(held.featureTransformer && held.layerStack);
-        if (!c.accepted) {
+        if (!c.reason.empty()) {
             EXPECT_EQ(held.featureTransformer.get(), before);
         }
     }
@@ -154,7 +177,7 @@ TEST(NetworkLoading, HugeDescriptionIsSkippedNotRead) {
     ZeroFile file(0xFFFFFFF0u, 12 + std::streamoff(0xFFFFFFF0u) + body);
     std::istream stream(&file);
     Network held;
-    EXPECT_FALSE(loadNetwork(stream, held));
+    EXPECT_NE(loadNetwork(stream, held), "");
     EXPECT_LT(file.pulled, 2 * body);
 }
 
@@ -245,8 +268,9 @@ TEST_F(NetworkSearch, MissingNeededNetworkEndsTheProgramWithFiveLines) {
     const std::string expected =
         "info string ERROR: If the UCI option \"Use NNUE\" is set to true, network evaluation parameters compatible "
         "with the engine must be available.\n"
-        "info string ERROR: The option is set to true, but the network file nowhere.nnue was not loaded "
-        "successfully.\n"
+        "info string ERROR: The option is set to true, but the network file nowhere.nnue was not loaded: not found "
+        "in the working directory nor in " +
+        CommandLine::programDirectory + ".\n" +
         "info string ERROR: The UCI option EvalFile might need to specify the full path, including the directory "
         "name, to the network file.\n"
         "info string ERROR: The default network is built into the engine: set EvalFile back to "

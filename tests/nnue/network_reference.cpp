@@ -53,9 +53,10 @@ void clippedRelu(const std::int32_t* input, int size, std::uint8_t* out) {
         out[i] = std::uint8_t(std::clamp(input[i] >> WeightScaleBits, 0, 127));
 }
 
-std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]) {
-    std::int32_t out;
-    affine(&layers.bias5, layers.weights5, input, HiddenSize, 1, &out);
+std::int64_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]) {
+    std::int64_t out = layers.bias5;
+    for (int j = 0; j < HiddenSize; ++j)
+        out += layers.weights5[j] * input[j];
     return out;
 }
 
@@ -72,7 +73,7 @@ Value evaluate(const Position& pos) {
     clippedRelu(hidden1, HiddenSize, clipped1);
     affine(layers.biases3, &layers.weights3[0][0], clipped1, HiddenSize, HiddenSize, hidden2);
     clippedRelu(hidden2, HiddenSize, clipped2);
-    return Value(std::clamp(outputSum(layers, clipped2) / OutputScale, -int(EvalLimit), int(EvalLimit)));
+    return Value(std::clamp<std::int64_t>(outputSum(layers, clipped2) / OutputScale, -EvalLimit, EvalLimit));
 }
 
 namespace {
@@ -102,7 +103,7 @@ ScopedRandomNetwork::ScopedRandomNetwork(std::uint64_t seed) {
     // Loading the embedded file is the engine's own way to obtain parameter memory.
     Network fresh;
     std::istringstream stream(embeddedBytes());
-    EXPECT_TRUE(loadNetwork(stream, fresh));
+    EXPECT_EQ(loadNetwork(stream, fresh), "");
     RandomGenerator rng(seed);
     randomize(fresh, rng);
     saved = std::move(network);

@@ -41,7 +41,7 @@ void inputLayer(const LayerStack& layers, const Input* input, std::int32_t out[H
     affine(layers.biases1, &weights[0][0], input, TransformedSize, HiddenSize, out);
 }
 void clippedRelu(const std::int32_t* input, int size, std::uint8_t* out);
-std::int32_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]);
+std::int64_t outputSum(const LayerStack& layers, const std::uint8_t input[HiddenSize]);
 
 // The whole network on the position, from scratch.
 Value evaluate(const Position& pos);

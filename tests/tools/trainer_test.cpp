@@ -54,7 +54,7 @@ TEST(Trainer, QuantisedValueIsTheEnginesAfterLoading) {
     const NetworkFile::NetworkImage image = quantise(randomNetwork(11));
     std::stringstream file;
     ASSERT_TRUE(NetworkFile::writeNetwork(image, file));
-    ASSERT_TRUE(Eval::NNUE::loadNetwork(file, Eval::NNUE::network));
+    ASSERT_EQ(Eval::NNUE::loadNetwork(file, Eval::NNUE::network), "");
 
     const auto cache = std::make_unique<Eval::NNUE::RefreshCache>();
     for (const char* fen : Fens) {
@@ -72,7 +72,7 @@ TEST(Trainer, ExportReloadExportIsByteIdentical) {
     ASSERT_TRUE(NetworkFile::writeNetwork(quantise(randomNetwork(5)), first));
     const std::string bytes = first.str();
     std::istringstream engineCopy(bytes);
-    EXPECT_TRUE(Eval::NNUE::loadNetwork(engineCopy, Eval::NNUE::network));
+    EXPECT_EQ(Eval::NNUE::loadNetwork(engineCopy, Eval::NNUE::network), "");
 
     std::istringstream reread(bytes);
     NetworkFile::NetworkImage image;
