@@ -275,7 +275,6 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
     ++gamePlies;
     ++st->halfmoveClock;
     ++st->pliesSinceNull;
-    st->evaluationRoom.clearMarks();
     ChangedPieces& changed = st->changedPieces;
     changed.count = 1;
 
@@ -426,7 +425,6 @@ void Position::makeNullMove(PositionState& newState) {
 
     st->changedPieces.count = 0;
     st->changedPieces.piece[0] = NoPiece;
-    st->evaluationRoom.clearMarks();
 
     if (st->enPassantSquare != NoSquare) {
         st->positionKey ^= ZobristKeys.enPassant[fileOf(st->enPassantSquare)];

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <deque>
 #include <memory>
 #include <iosfwd>
@@ -22,23 +21,6 @@ struct ChangedPieces {
     Piece piece[3];
     Square from[3];
     Square to[3];
-};
-
-// Room in every state record for the evaluations' per-ply records: the network's accumulator
-// and the classical placement sum, which each evaluation brings up to date from an earlier
-// record and the changed pieces since. The board reserves the bytes and, on every set-up and
-// move, clears the marks that say which records hold the current position; the layouts belong
-// to the evaluations, which check that their records fit.
-constexpr std::size_t NetworkRoomBytes = 1024;
-constexpr std::size_t ClassicalRoomBytes = 4;
-
-struct alignas(64) EvaluationRoom {
-    alignas(64) std::byte network[NetworkRoomBytes];
-    alignas(4) std::byte classical[ClassicalRoomBytes];
-    std::uint8_t networkMarks;
-    std::uint8_t classicalMarks;
-
-    void clearMarks() { networkMarks = classicalMarks = 0; }
 };
 
 // Whatever owns a position for a search: its node counter, counted by every move and read by
@@ -68,7 +50,6 @@ struct alignas(64) PositionState {
     int repetitionDistance;
 
     ChangedPieces changedPieces;
-    EvaluationRoom evaluationRoom;
 };
 
 // The game history behind a position: elements never move once appended, because each state

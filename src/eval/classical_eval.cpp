@@ -509,7 +509,8 @@ Value Evaluation<Traced>::value() {
         return me->evaluateValue(pos);
 
     pe = &probePawns(pos, caches.pawnTable);
-    Score score = Eval::psq(pos) + me->imbalance() + caches.contempt + pe->scores[White] - pe->scores[Black];
+    Score score = Eval::psq(pos, caches.placementSums) + me->imbalance() + caches.contempt + pe->scores[White] -
+                  pe->scores[Black];
 
     // Far from balance the remaining terms cannot change the verdict.
     auto lazySkip = [&](Value threshold) {
@@ -538,7 +539,7 @@ Value Evaluation<Traced>::value() {
     Value v = winnable(score);
 
     if constexpr (Traced) {
-        Eval::Trace.scores[Eval::TraceMaterial][White] = Eval::psq(pos);
+        Eval::Trace.scores[Eval::TraceMaterial][White] = Eval::psq(pos, caches.placementSums);
         Eval::Trace.scores[Eval::TraceImbalance][White] = me->imbalance();
         Eval::Trace.scores[Pawn][White] = pe->scores[White];
         Eval::Trace.scores[Pawn][Black] = pe->scores[Black];

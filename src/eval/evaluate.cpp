@@ -24,12 +24,13 @@ Value Eval::evaluate(const Position& pos, EvalCaches& caches) {
         int r50 = 16 + std::min(pos.halfmoveClock(), 100);
         int npm = pos.nonPawnMaterial();
         int pawns = pos.count(White, Pawn) + pos.count(Black, Pawn);
-        int psqEg = std::abs(egValue(psq(pos)));
+        int psqEg = std::abs(egValue(psq(pos, caches.placementSums)));
         int classicalThreshold = (682 + npm / 64) * r50;
         bool sampled = (pos.owner()->nodes.load(std::memory_order_relaxed) & 11) == 0;
 
         auto networkValue = [&] {
-            return Value(NNUE::evaluate(pos, caches.refreshCache) * networkMaterialScale(npm, pawns) / 1024 + Tempo);
+            const Value raw = NNUE::evaluate(pos, caches.accumulators, caches.refreshCache);
+            return Value(raw * networkMaterialScale(npm, pawns) / 1024 + Tempo);
         };
 
         if (npm <= 2551 && pawns <= 1)
@@ -88,6 +89,7 @@ std::string Eval::traceEvaluation(const Position& pos, EvalCaches& caches) {
         return "Final evaluation: none (in check)";
 
     caches.contempt = ScoreZero;
+    caches.startLine(pos);
     Trace = {};
     Value v = tracedClassicalValue(pos, caches);
 
@@ -113,7 +115,8 @@ std::string Eval::traceEvaluation(const Position& pos, EvalCaches& caches) {
 
     text += whiteSideLine("\nClassical evaluation: ", pos, v);
     if (NNUE::useNetwork)
-        text += whiteSideLine("\nNNUE evaluation:      ", pos, NNUE::evaluate(pos, caches.refreshCache));
+        text += whiteSideLine("\nNNUE evaluation:      ", pos,
+                              NNUE::evaluate(pos, caches.accumulators, caches.refreshCache));
     text += whiteSideLine("\nFinal evaluation:     ", pos, evaluate(pos, caches));
     return text;
 }

@@ -23,7 +23,8 @@ void buildEndgameRegistry();
 // caches and the contempt of whoever evaluates.
 Value evaluate(const Position& pos, EvalCaches& caches);
 Value classicalValue(const Position& pos, EvalCaches& caches);
-// The `eval` breakdown; clears the caches' contempt.
+// The `eval` breakdown of a position on its own: clears the caches' contempt and starts their
+// line at the position.
 std::string traceEvaluation(const Position& pos, EvalCaches& caches);
 
 }  // namespace Eval

@@ -1,8 +1,6 @@
 // Material plus placement for every piece on every square, and the per-ply sum of it.
 #include "eval/piece_square_table.h"
 
-#include <cstring>
-
 #include "eval/evaluate.h"
 #include "eval/square_geometry.h"
 
@@ -10,24 +8,9 @@ Score PieceSquareTable[PieceCount][SquareCount];
 
 namespace {
 
-static_assert(sizeof(Score) <= ClassicalRoomBytes && alignof(Score) <= alignof(EvaluationRoom));
-
 // How many records back a known sum is looked for: each step costs about what summing a few
 // pieces afresh does.
 constexpr int PsqWalkLimit = 6;
-
-bool psqKnown(const PositionState& st) { return st.evaluationRoom.classicalMarks != 0; }
-
-Score storedPsq(const PositionState& st) {
-    Score s;
-    std::memcpy(&s, st.evaluationRoom.classical, sizeof s);
-    return s;
-}
-
-void storePsq(PositionState& st, Score s) {
-    std::memcpy(st.evaluationRoom.classical, &s, sizeof s);
-    st.evaluationRoom.classicalMarks = 1;
-}
 
 // What the move recorded in `changed` added to the sum.
 Score psqChange(const ChangedPieces& changed) {
@@ -108,35 +91,30 @@ constexpr Score PawnBonus[RankCount][FileCount] = {
 
 }  // namespace
 
-Score Eval::psq(const Position& pos) {
-    PositionState& current = *pos.currentState();
-    if (psqKnown(current))
-        return storedPsq(current);
+Score Eval::psq(const Position& pos, PlacementStack& sums) {
+    const int current = sums.current(pos);
+    if (sums[current].known)
+        return sums[current].sum;
 
     // Walk back to a recent record whose sum is known.
-    PositionState* path[PsqWalkLimit];
-    int steps = 0;
-    PositionState* st = &current;
-    while (steps < PsqWalkLimit && !psqKnown(*st) && st->previous) {
-        path[steps++] = st;
-        st = st->previous;
-    }
+    int known = current;
+    while (current - known < PsqWalkLimit && !sums[known].known && known > 0)
+        --known;
     Score sum = ScoreZero;
-    if (!psqKnown(*st)) {
+    if (!sums[known].known) {
         for (Bitboard b = pos.pieces(); b;) {
             const Square s = takeLowestSquare(b);
             sum += PieceSquareTable[pos.pieceOn(s)][s];
         }
-        storePsq(current, sum);
+        sums[current] = {sum, true};
         return sum;
     }
     // Forward from it, keeping every sum on the way, so that the parent's is known to the sibling
-    // moves that follow. Only records after a known one are written: those belong to whoever
-    // evaluates, never to a game history that several searches share.
-    sum = storedPsq(*st);
-    for (int i = steps - 1; i >= 0; --i) {
-        sum += psqChange(path[i]->changedPieces);
-        storePsq(*path[i], sum);
+    // moves that follow.
+    sum = sums[known].sum;
+    for (int i = known + 1; i <= current; ++i) {
+        sum += psqChange(sums.changedPieces(i));
+        sums[i] = {sum, true};
     }
     return sum;
 }

@@ -2,6 +2,7 @@
 #include "nnue/accumulator.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "nnue/features.h"
 #include "nnue/network_parameters.h"
@@ -45,7 +46,7 @@ struct Tile {
 };
 
 // Brings the cache entry for the perspective's king square up to the board, then copies it.
-void refresh(const Position& pos, Color perspective, PositionState& st, const FeatureTransformer& ft,
+void refresh(const Position& pos, Color perspective, AccumulatorRecord& record, const FeatureTransformer& ft,
              RefreshCache& cache) {
     const Square king = pos.kingSquare(perspective);
     RefreshCache::Entry& entry = cache.entry(perspective, king);
@@ -60,61 +61,65 @@ void refresh(const Position& pos, Color perspective, PositionState& st, const Fe
                 added.push(featureIndex(perspective, takeLowestSquare(came), pc, king));
             entry.pieces[c][pt] = now;
         }
-    markComputed(st, perspective);
+    record.markComputed(perspective);
     for (int offset = 0; offset < HalfDimensions; offset += TileSize) {
         Tile tile;
         tile.load(&entry.values[offset]);
         tile.apply(ft, offset, removed, added);
         tile.store(&entry.values[offset]);
-        tile.store(&accumulatorOf(st).values[perspective][offset]);
+        tile.store(&record.accumulator.values[perspective][offset]);
     }
 }
 
 }  // namespace
 
-void updateAccumulator(const Position& pos, Color perspective, RefreshCache& cache) {
-    PositionState* current = pos.currentState();
-    if (isComputed(*current, perspective))
+void updateAccumulator(const Position& pos, AccumulatorStack& stack, Color perspective, RefreshCache& cache) {
+    const int current = stack.current(pos);
+    if (stack[current].isComputed(perspective))
         return;
     const FeatureTransformer& ft = *network.featureTransformer;
 
-    // Walk back while an update from an earlier state stays cheaper than a refresh.
+    // Walk back while an update from an earlier record stays cheaper than a refresh.
     const Piece ownKing = makePiece(perspective, King);
     int gain = countBits(pos.pieces()) - 2;
-    PositionState* computed = current;
-    PositionState* next = nullptr;
-    while (!isComputed(*computed, perspective) && computed->previous) {  // a set-up state ends the walk
-        const ChangedPieces& changed = computed->changedPieces;
+    int computed = current;
+    int next = -1;
+    while (!stack[computed].isComputed(perspective) && computed > 0) {  // the line's start ends the walk
+        const ChangedPieces& changed = stack.changedPieces(computed);
         if (changed.piece[0] == ownKing)  // every feature index moved with the king
             break;
         gain -= changed.count + 1;
         if (gain < 0)
             break;
         next = computed;
-        computed = computed->previous;
+        --computed;
     }
-    if (!isComputed(*computed, perspective)) {
-        refresh(pos, perspective, *current, ft, cache);
+    if (!stack[computed].isComputed(perspective)) {
+        refresh(pos, perspective, stack[current], ft, cache);
         return;
     }
 
-    // Two steps: the state just after the computed one, then the current state, so that a
+    // Two steps: the record just after the computed one, then the current record, so that a
     // later walk can stop at `next`.
+    assert(computed < next && next <= current);
     FeatureIndexList removed[2], added[2];
-    changedFeatures(next->changedPieces, pos, perspective, removed[0], added[0]);
-    for (PositionState* st = current; st != next; st = st->previous)
-        changedFeatures(st->changedPieces, pos, perspective, removed[1], added[1]);
-    markComputed(*next, perspective);
-    markComputed(*current, perspective);
+    changedFeatures(stack.changedPieces(next), pos, perspective, removed[0], added[0]);
+    for (int i = current; i != next; --i)
+        changedFeatures(stack.changedPieces(i), pos, perspective, removed[1], added[1]);
+    stack[next].markComputed(perspective);
+    stack[current].markComputed(perspective);
 
+    const std::int16_t* from = stack[computed].accumulator.values[perspective];
+    std::int16_t* nextValues = stack[next].accumulator.values[perspective];
+    std::int16_t* currentValues = stack[current].accumulator.values[perspective];
     for (int offset = 0; offset < HalfDimensions; offset += TileSize) {
         Tile tile;
-        tile.load(&accumulatorOf(*computed).values[perspective][offset]);
+        tile.load(&from[offset]);
         tile.apply(ft, offset, removed[0], added[0]);
-        tile.store(&accumulatorOf(*next).values[perspective][offset]);
+        tile.store(&nextValues[offset]);
         if (next != current) {
             tile.apply(ft, offset, removed[1], added[1]);
-            tile.store(&accumulatorOf(*current).values[perspective][offset]);
+            tile.store(&currentValues[offset]);
         }
     }
 }

@@ -93,9 +93,9 @@ std::int64_t outputSum(const LayerStack& layers, const std::uint8_t input[Hidden
     return std::int64_t(Simd::rowSum(partial[0])) + layers.bias5;
 }
 
-Value evaluate(const Position& pos, RefreshCache& cache) {
-    updateAccumulator(pos, White, cache);
-    updateAccumulator(pos, Black, cache);
+Value evaluate(const Position& pos, AccumulatorStack& accumulators, RefreshCache& cache) {
+    updateAccumulator(pos, accumulators, White, cache);
+    updateAccumulator(pos, accumulators, Black, cache);
 
     const LayerStack& layers = *network.layerStack;
     alignas(CacheLineSize) TransformedValue transformed[TransformedSize];
@@ -104,7 +104,7 @@ Value evaluate(const Position& pos, RefreshCache& cache) {
     alignas(CacheLineSize) std::int32_t hidden2[HiddenSize];
     alignas(CacheLineSize) std::uint8_t clipped2[HiddenSize];
 
-    transformAccumulator(accumulatorOf(*pos.currentState()), pos.sideToMove(), transformed);
+    transformAccumulator(accumulators[accumulators.current(pos)].accumulator, pos.sideToMove(), transformed);
     inputLayer(layers, transformed, hidden1);
     clippedRelu(hidden1, clipped1);
     hiddenLayer(layers, clipped1, hidden2);

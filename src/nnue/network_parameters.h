@@ -24,7 +24,7 @@ constexpr int OutputScale = 16;     // last layer's sum per Value unit
 
 constexpr int CacheLineSize = 64;
 
-// The first layer's sums for both perspectives, kept in every position state's room.
+// The first layer's sums for both perspectives, kept for every position of a search line.
 struct alignas(CacheLineSize) Accumulator {
     alignas(CacheLineSize) std::int16_t values[ColorCount][HalfDimensions];
 };

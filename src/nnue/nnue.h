@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "nnue/record_stack.h"
 
 namespace Eval::NNUE {
 
@@ -25,10 +26,11 @@ void init(bool useNnue, const std::string& evalFile);
 void verifyNetwork(bool useNnue, const std::string& evalFile);
 
 struct RefreshCache;
+struct AccumulatorRecord;
 
 // Raw network output for the side to move (no scaling, no tempo); brings the position's
-// accumulators up to date itself, with the calling thread's cache. Needs a held network
-// (verifyNetwork guarantees it).
-Value evaluate(const Position& pos, RefreshCache& cache);
+// accumulators up to date itself, in the records of the line the position is the end of and
+// with the calling thread's cache. Needs a held network (verifyNetwork guarantees it).
+Value evaluate(const Position& pos, RecordStack<AccumulatorRecord>& accumulators, RefreshCache& cache);
 
 }  // namespace Eval::NNUE

@@ -122,7 +122,7 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
         frame->pairHistory = histories.pairTable(inCheck, captureOrPromotion, movedPiece, to);
         makeSearchMove(pos, move, st, givesCheck, thread.evalCaches);
         const Value value = -quiescence<Kind>(thread, pos, frame + 1, -beta, -alpha, depth - 1);
-        pos.unmakeMove(move);
+        unmakeSearchMove(pos, move, thread.evalCaches);
 
         if (value > bestValue) {
             bestValue = value;

@@ -209,6 +209,7 @@ void Thread::iterativeDeepening() {
     Move weakerMove = NoMove;
 
     ttHitRate = SearchTuning::HitRateStart;
+    evalCaches.startLine(rootPosition);
     const int ct = rootContempt(options, limits, us);
     evalCaches.contempt = contemptScore(ct, us);
     int searchAgainCount = 0;

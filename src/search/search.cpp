@@ -291,8 +291,10 @@ HOT std::optional<Value> tryNullMove(Thread& thread, Position& pos, SearchFrame*
     frame->currentMove = NullMove;
     frame->pairHistory = thread.histories.nullMoveTable();
     pos.makeNullMove(st);
+    thread.evalCaches.pushMove(st);
     TT.prefetch(pos.key());
     Value nullValue = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -beta, -beta + 1, depth - R, !cutNode);
+    thread.evalCaches.popMove();
     pos.unmakeNullMove();
 
     if (nullValue < beta)
@@ -345,7 +347,7 @@ HOT std::optional<Value> tryProbCut(Thread& thread, Position& pos, SearchFrame* 
         if (value >= probCutBeta)
             value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -probCutBeta, -probCutBeta + 1,
                                           depth - ProbCutDepthCut, !cutNode);
-        pos.unmakeMove(move);
+        unmakeSearchMove(pos, move, thread.evalCaches);
 
         if (value >= probCutBeta) {
             if (!ttSearchedDeepEnough)
@@ -780,7 +782,7 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
         makeSearchMove(pos, move, st, m.givesCheck, thread.evalCaches);
         value = searchMove<Kind>(thread, pos, frame, pv, node, m, alpha, beta, newDepth, maxNextDepth, moveCount,
                                  moveCountPruning, singularQuietLmr);
-        pos.unmakeMove(move);
+        unmakeSearchMove(pos, move, thread.evalCaches);
 
         // 5e: what the result means for the node.
         if (stopRequested())

@@ -31,12 +31,18 @@ inline Value freshStaticEval(const Position& pos, const SearchFrame* frame, Eval
                                                 : Eval::evaluate(pos, caches);
 }
 
-// Makes a move of the tree search. A capture changes the material key, so the entry that the
-// child's evaluation reads is warmed at once.
+// Makes a move of the tree search, the evaluation records following. A capture changes the
+// material key, so the entry that the child's evaluation reads is warmed at once.
 inline void makeSearchMove(Position& pos, Move m, PositionState& st, bool givesCheck, EvalCaches& caches) {
     pos.makeMove(m, st, givesCheck);
+    caches.pushMove(st);
     if (pos.capturedPiece() != NoPiece)
         caches.materialTable.prefetch(pos.materialKey());
+}
+
+inline void unmakeSearchMove(Position& pos, Move m, EvalCaches& caches) {
+    caches.popMove();
+    pos.unmakeMove(m);
 }
 
 // A draw scores +1 or -1 by the parity of the searcher's node count, so that lines ending in

@@ -254,7 +254,6 @@ TEST(Position, ChangedPiecesForTheNetwork) {
             EXPECT_EQ(changed.from[i], c.expected.from[i]) << c.move << " " << i;
             EXPECT_EQ(changed.to[i], c.expected.to[i]) << c.move << " " << i;
         }
-        EXPECT_EQ(g.pos.currentState()->evaluationRoom.networkMarks, 0);
     }
 }
 
@@ -281,14 +280,10 @@ TEST(Position, CuckooTablesHoldEveryReversiblePieceMove) {
 TEST(Position, NodeCounterAndSetUpState) {
     PositionOwner owner;
     PositionState st, next;
-    // Stale marks from an earlier use of the records must not survive set-up or a move.
-    st.evaluationRoom.networkMarks = next.evaluationRoom.networkMarks = 0xFF;
     Position pos;
     pos.setFromFen(StartFen, false, &st, &owner);
-    EXPECT_EQ(st.evaluationRoom.networkMarks, 0);
     EXPECT_EQ(st.previous, nullptr);
     pos.makeMove(moveFromText(pos, "e2e4"), next);
-    EXPECT_EQ(next.evaluationRoom.networkMarks, 0);
     EXPECT_EQ(owner.nodes.load(), 1u);
     EXPECT_EQ(pos.owner(), &owner);
 }

@@ -48,9 +48,9 @@ std::vector<Sample> samplePositions() {
             for (const ScoredMove& reply : MoveList(pos)) {
                 board.play(reply);
                 fens.push_back({pos.toFen(), false});
-                pos.unmakeMove(reply);
+                board.takeBack(reply);
             }
-            pos.unmakeMove(m);
+            board.takeBack(m);
         }
     }
 

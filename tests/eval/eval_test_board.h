@@ -1,4 +1,5 @@
-// A position with its own owner and evaluation caches, as every evaluated position needs.
+// A position with its own owner and evaluation caches, whose line follows the moves played
+// and taken back, as every evaluated position needs.
 #pragma once
 
 #include <memory>
@@ -14,12 +15,19 @@ public:
     Position& set(const std::string& fen, bool chess960 = false) {
         states = std::make_unique<PositionStateList>(1);
         pos.setFromFen(fen, chess960, &states->back(), &positionOwner);
+        caches->startLine(pos);
         return pos;
     }
 
     void play(Move m) {
         states->emplace_back();
         pos.makeMove(m, states->back());
+        caches->pushMove(states->back());
+    }
+
+    void takeBack(Move m) {
+        caches->popMove();
+        pos.unmakeMove(m);
     }
 
     Position& position() { return pos; }

@@ -44,7 +44,7 @@ protected:
     Value networkValue(const Position& pos) {
         int npm = pos.nonPawnMaterial();
         int pawns = countBits(pos.pieces(Pawn));
-        int raw = Eval::NNUE::evaluate(pos, board.evalCaches().refreshCache);
+        int raw = Eval::NNUE::evaluate(pos, board.evalCaches().accumulators, board.evalCaches().refreshCache);
         Value v = Value(raw * (679 + (npm + 126 * pawns) / 32) / 1024 + 28);
         return Value(v * (100 - pos.halfmoveClock()) / 100);
     }
@@ -84,7 +84,7 @@ TEST_F(EvaluateWithNetwork, ChoosesByMaterialPlacementAndSampling) {
     Position& queenUp = board.set("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
     ASSERT_NE(classical(queenUp), networkValue(queenUp));
     EXPECT_EQ(Eval::evaluate(queenUp, board.evalCaches()), classical(queenUp));
-    board.evalCaches().contempt = -Eval::psq(queenUp);
+    board.evalCaches().contempt = -Eval::psq(queenUp, board.evalCaches().placementSums);
     ASSERT_LT(std::abs(Eval::classicalValue(queenUp, board.evalCaches())) * 16, 176 * 16);
     ASSERT_NE(classical(queenUp), networkValue(queenUp));
     EXPECT_EQ(Eval::evaluate(queenUp, board.evalCaches()), networkValue(queenUp));

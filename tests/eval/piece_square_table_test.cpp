@@ -46,9 +46,10 @@ TEST(PieceSquareTable, Entries) {
 TEST(PieceSquareTable, PositionSumIsZeroAtTheStartAndFollowsMoves) {
     EvalTestBoard board;
     Position& pos = board.set(StartFen);
-    EXPECT_EQ(Eval::psq(pos), ScoreZero);
+    Eval::PlacementStack& sums = board.evalCaches().placementSums;
+    EXPECT_EQ(Eval::psq(pos, sums), ScoreZero);
     board.play(moveFromText(pos, "e2e4"));
-    EXPECT_EQ(Eval::psq(pos), makeScore(24, -27));
+    EXPECT_EQ(Eval::psq(pos, sums), makeScore(24, -27));
 }
 
 Score psqAfresh(const Position& pos) {
@@ -61,16 +62,18 @@ Score psqAfresh(const Position& pos) {
 
 // Asks for the sum at about a third of the nodes, so that it is brought up to date from
 // records one to many plies back (or summed afresh past the walk's limit).
-void checkPsqInTree(Position& pos, int depth, RandomGenerator& rng) {
+void checkPsqInTree(Position& pos, Eval::PlacementStack& sums, int depth, RandomGenerator& rng) {
     if (rng.next() % 3 == 0) {
-        ASSERT_EQ(Eval::psq(pos), psqAfresh(pos)) << pos.toFen();
+        ASSERT_EQ(Eval::psq(pos, sums), psqAfresh(pos)) << pos.toFen();
     }
     if (depth == 0)
         return;
     for (Move m : MoveList(pos)) {
         PositionState st;
         pos.makeMove(m, st);
-        checkPsqInTree(pos, depth - 1, rng);
+        sums.push(st);
+        checkPsqInTree(pos, sums, depth - 1, rng);
+        sums.pop();
         pos.unmakeMove(m);
         if (::testing::Test::HasFatalFailure())
             return;
@@ -78,7 +81,9 @@ void checkPsqInTree(Position& pos, int depth, RandomGenerator& rng) {
     if (!pos.checkers()) {
         PositionState st;
         pos.makeNullMove(st);
-        checkPsqInTree(pos, depth - 1, rng);
+        sums.push(st);
+        checkPsqInTree(pos, sums, depth - 1, rng);
+        sums.pop();
         pos.unmakeNullMove();
     }
 }
@@ -97,7 +102,7 @@ TEST(PieceSquareTable, PositionSumFromEarlierRecordsMatchesASumAfresh) {
     for (const auto& c : cases) {
         EvalTestBoard board;
         Position& pos = board.set(c.fen, c.chess960);
-        checkPsqInTree(pos, c.depth, rng);
+        checkPsqInTree(pos, board.evalCaches().placementSums, c.depth, rng);
         if (HasFatalFailure())
             return;
     }
@@ -110,7 +115,8 @@ TEST(PieceSquareTable, PositionSumFromEarlierRecordsMatchesASumAfresh) {
             MoveList moves(pos);
             board.play(moves.begin()[rng.next() % moves.size()]);
             if (rng.next() % 12 == 0) {
-                ASSERT_EQ(Eval::psq(pos), psqAfresh(pos)) << "game " << game << " ply " << ply;
+                ASSERT_EQ(Eval::psq(pos, board.evalCaches().placementSums), psqAfresh(pos))
+                    << "game " << game << " ply " << ply;
             }
         }
     }

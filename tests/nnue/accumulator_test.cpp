@@ -14,16 +14,19 @@ using namespace Eval::NNUE;
 
 namespace {
 
-// Evaluates the position and compares both accumulators and the value with the scalar
-// reference; returns false (after one failure report) on the first difference.
+// The tests' records: a line is started at every set-up position, and the walks push and pop
+// with their moves.
+AccumulatorStack& line() { return NetworkReference::testRecords().accumulators; }
+
+// Evaluates the position, the top of line(), and compares both accumulators and the value
+// with the scalar reference; returns false (after one failure report) on the first difference.
 bool matchesReference(const Position& pos) {
-    Value v = evaluate(pos, NetworkReference::testCache());
-    PositionState& st = *pos.currentState();
-    const Accumulator& acc = accumulatorOf(st);
+    Value v = evaluate(pos, line(), NetworkReference::testRecords().cache);
+    const AccumulatorRecord& record = line()[line().current(pos)];
     for (Color p : {White, Black}) {
         std::int16_t expected[HalfDimensions];
         NetworkReference::accumulator(pos, p, expected);
-        if (!isComputed(st, p) || !std::equal(expected, expected + HalfDimensions, acc.values[p])) {
+        if (!record.isComputed(p) || !std::equal(expected, expected + HalfDimensions, record.accumulator.values[p])) {
             ADD_FAILURE() << "accumulator of " << (p == White ? "white" : "black") << " differs in "
                           << pos.toFen();
             return false;
@@ -46,7 +49,9 @@ bool walkTree(Position& pos, int depth, RandomGenerator& rng) {
     for (Move m : MoveList(pos)) {
         PositionState st;
         pos.makeMove(m, st);
+        line().push(st);
         bool ok = walkTree(pos, depth - 1, rng);
+        line().pop();
         pos.unmakeMove(m);
         if (!ok)
             return false;
@@ -54,7 +59,9 @@ bool walkTree(Position& pos, int depth, RandomGenerator& rng) {
     if (!pos.checkers() && rng.next() % 4 == 0) {
         PositionState st;
         pos.makeNullMove(st);
+        line().push(st);
         bool ok = walkTree(pos, depth - 1, rng);
+        line().pop();
         pos.unmakeNullMove();
         return ok;
     }
@@ -87,6 +94,7 @@ TEST(Accumulator, IncrementalUpdatesEqualRefreshOverWholeTrees) {
         PositionState st;
         Position pos;
         pos.setFromFen(c.fen, c.chess960, &st, nullptr);
+        line().reset(pos);
         EXPECT_TRUE(walkTree(pos, c.depth, rng));
     }
 }
@@ -100,7 +108,8 @@ TEST(Accumulator, IncrementalUpdatesEqualRefreshOverRandomGames) {
         pos.setFromFen(game % 2 ? "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
                                 : StartFen,
                        false, &states.back(), nullptr);
-        for (int ply = 0; ply < 300; ++ply) {
+        line().reset(pos);
+        for (int ply = 0; ply + 1 < AccumulatorStack::Capacity; ++ply) {  // as long as a line can be
             MoveList moves(pos);
             if (moves.size() == 0)
                 break;
@@ -109,6 +118,7 @@ TEST(Accumulator, IncrementalUpdatesEqualRefreshOverRandomGames) {
                 pos.makeNullMove(states.back());
             else
                 pos.makeMove(moves.begin()[rng.next() % moves.size()], states.back());
+            line().push(states.back());
             if (rng.next() % 3 == 0) {
                 ASSERT_TRUE(matchesReference(pos)) << "game " << game << " ply " << ply;
             }
@@ -116,7 +126,7 @@ TEST(Accumulator, IncrementalUpdatesEqualRefreshOverRandomGames) {
     }
 }
 
-// Which states an update marks computed shows whether it refreshed or worked incrementally.
+// Which records an update marks computed shows whether it refreshed or worked incrementally.
 TEST(Accumulator, UpdatesStartFromTheRightState) {
     struct Case {
         const char* name;
@@ -147,12 +157,13 @@ TEST(Accumulator, UpdatesStartFromTheRightState) {
         PositionStateList states(1);
         Position pos;
         pos.setFromFen(c.fen, false, &states.back(), nullptr);
+        line().reset(pos);
         std::vector<std::string> moves;
         std::istringstream in(c.moves);
         for (std::string text; in >> text;)
             moves.push_back(text);
 
-        std::vector<PositionState*> plies{&states.back()};
+        int plies = 1;
         std::string evaluated = c.evaluated;
         auto evaluateAt = [&](int ply) {
             if (evaluated.find(char('0' + ply)) != std::string::npos) {
@@ -169,13 +180,13 @@ TEST(Accumulator, UpdatesStartFromTheRightState) {
                 ASSERT_NE(m, NoMove) << text;
                 pos.makeMove(m, states.back());
             }
-            plies.push_back(&states.back());
-            evaluateAt(int(plies.size()) - 1);
+            line().push(states.back());
+            evaluateAt(plies++);
         }
         std::string white, black;
-        for (PositionState* st : plies) {
-            white += isComputed(*st, White) ? 'C' : 'N';
-            black += isComputed(*st, Black) ? 'C' : 'N';
+        for (int i = 0; i < plies; ++i) {
+            white += line()[i].isComputed(White) ? 'C' : 'N';
+            black += line()[i].isComputed(Black) ? 'C' : 'N';
         }
         EXPECT_EQ(white, c.whiteStates);
         EXPECT_EQ(black, c.blackStates);
@@ -195,6 +206,7 @@ TEST(Accumulator, RefreshAfterANetworkChangeUsesTheNewNetwork) {
             PositionState st;
             Position pos;
             pos.setFromFen(fen, false, &st, nullptr);
+            line().reset(pos);
             EXPECT_TRUE(matchesReference(pos)) << "seed " << seed;
         }
     }

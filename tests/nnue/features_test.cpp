@@ -113,13 +113,11 @@ TEST(Features, MovesRecordTheirChangedPieces) {
             EXPECT_EQ(changed.from[i], c.expected.from[i]) << i;
             EXPECT_EQ(changed.to[i], c.expected.to[i]) << i;
         }
-        EXPECT_EQ(pos.currentState()->evaluationRoom.networkMarks, 0);
     }
 
     PositionState st, next;
     Position pos;
     pos.setFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1", false, &st, nullptr);
-    EXPECT_EQ(st.evaluationRoom.networkMarks, 0);
     pos.makeNullMove(next);
     EXPECT_EQ(next.changedPieces.count, 0);
     EXPECT_EQ(next.changedPieces.piece[0], NoPiece);

@@ -96,13 +96,17 @@ TEST(Inference, WholeNetworkMatchesTheScalarFormOnRandomPositions) {
         PositionStateList states(1);
         Position pos;
         pos.setFromFen(StartFen, false, &states.back(), nullptr);
+        NetworkReference::TestRecords& records = NetworkReference::testRecords();
+        records.accumulators.reset(pos);
         for (int ply = 0; ply < 120; ++ply) {
             MoveList moves(pos);
             if (moves.size() == 0)
                 break;
             states.emplace_back();
             pos.makeMove(moves.begin()[rng.next() % moves.size()], states.back());
-            ASSERT_EQ(evaluate(pos, NetworkReference::testCache()), NetworkReference::evaluate(pos)) << pos.toFen();
+            records.accumulators.push(states.back());
+            ASSERT_EQ(evaluate(pos, records.accumulators, records.cache), NetworkReference::evaluate(pos))
+                << pos.toFen();
         }
     }
 }
@@ -124,8 +128,8 @@ TEST(Inference, TurnedBoardWithColoursSwappedHasTheSameValue) {
             Position pos, turned;
             pos.setFromFen(fen, false, &st1, nullptr);
             turned.setFromFen(NetworkReference::rotatedFen(fen), false, &st2, nullptr);
-            RefreshCache& cache = NetworkReference::testCache();
-            EXPECT_EQ(evaluate(pos, cache), evaluate(turned, cache)) << fen << " / " << turned.toFen();
+            EXPECT_EQ(NetworkReference::engineValue(pos), NetworkReference::engineValue(turned))
+                << fen << " / " << turned.toFen();
         }
     }
 }
@@ -151,7 +155,7 @@ TEST(Inference, ZeroLayersGiveTheLastBiasOverSixteen) {
     pos.setFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false, &st, nullptr);
     for (const Case& c : cases) {
         layers.bias5 = c.bias5;
-        EXPECT_EQ(evaluate(pos, NetworkReference::testCache()), c.expected) << c.bias5;
+        EXPECT_EQ(NetworkReference::engineValue(pos), c.expected) << c.bias5;
     }
 }
 
@@ -174,7 +178,7 @@ TEST(Inference, LargestOutputSumsDoNotWrapAround) {
     for (const auto& c : cases) {
         std::fill(std::begin(layers.weights5), std::end(layers.weights5), c.weight);
         layers.bias5 = c.bias5;
-        EXPECT_EQ(evaluate(pos, NetworkReference::testCache()), c.expected) << c.bias5;
+        EXPECT_EQ(NetworkReference::engineValue(pos), c.expected) << c.bias5;
     }
 }
 
@@ -198,7 +202,7 @@ TEST(Inference, DefaultNetworkSeesMaterialAndPlacement) {
         PositionState st;
         Position pos;
         pos.setFromFen(c.fen, false, &st, nullptr);
-        int v = evaluate(pos, NetworkReference::testCache());
+        int v = NetworkReference::engineValue(pos);
         EXPECT_GE(v, c.low) << c.fen;
         EXPECT_LE(v, c.high) << c.fen;
     }
@@ -209,8 +213,7 @@ TEST(Inference, DefaultNetworkSeesMaterialAndPlacement) {
     Position centre, corner;
     centre.setFromFen("4k3/ppp5/8/8/3N4/8/PPP5/4K3 w - - 0 1", false, &st1, nullptr);
     corner.setFromFen("4k3/ppp5/8/8/8/8/PPP5/N3K3 w - - 0 1", false, &st2, nullptr);
-    RefreshCache& cache = NetworkReference::testCache();
-    EXPECT_GT(evaluate(centre, cache), evaluate(corner, cache));
+    EXPECT_GT(NetworkReference::engineValue(centre), NetworkReference::engineValue(corner));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "nnue/embedded_network.h"
 #include "nnue/memory_buffer.h"
 #include "nnue/network_file.h"
+#include "nnue/nnue.h"
 
 namespace NetworkReference {
 
@@ -112,9 +113,15 @@ ScopedRandomNetwork::ScopedRandomNetwork(std::uint64_t seed) {
 
 ScopedRandomNetwork::~ScopedRandomNetwork() { network = std::move(saved); }
 
-RefreshCache& testCache() {
-    static const std::unique_ptr<RefreshCache> cache = std::make_unique<RefreshCache>();
-    return *cache;
+TestRecords& testRecords() {
+    static const std::unique_ptr<TestRecords> records = std::make_unique<TestRecords>();
+    return *records;
+}
+
+Value engineValue(const Position& pos) {
+    TestRecords& records = testRecords();
+    records.accumulators.reset(pos);
+    return Eval::NNUE::evaluate(pos, records.accumulators, records.cache);
 }
 
 std::string embeddedBytes() { return std::string(embeddedNetwork()); }

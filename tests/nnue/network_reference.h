@@ -7,6 +7,7 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "nnue/accumulator.h"
 #include "nnue/network_parameters.h"
 #include "nnue/refresh_cache.h"
 
@@ -62,8 +63,16 @@ private:
     Network saved;
 };
 
-// The cache behind the tests' network evaluations, all made on the main thread.
-RefreshCache& testCache();
+// The records behind the tests' network evaluations, all made on the main thread: the refresh
+// cache and the accumulators of the line being evaluated.
+struct TestRecords {
+    RefreshCache cache;
+    AccumulatorStack accumulators;
+};
+TestRecords& testRecords();
+
+// The engine's network value of a position on its own: the test records' line starts at it.
+Value engineValue(const Position& pos);
 
 // The embedded network's bytes as a string, for loader tests that alter them.
 std::string embeddedBytes();

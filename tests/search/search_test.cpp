@@ -25,6 +25,7 @@ protected:
 
     Position& setUp(const std::string& fen, int ply) {
         pos.setFromFen(fen, false, &state, Threads.main());
+        Threads.main()->evalCaches.startLine(pos);
         frame()->ply = ply;
         frame()->pv = pv;
         return pos;

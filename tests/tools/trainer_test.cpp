@@ -8,6 +8,7 @@
 
 #include "board/movegen.h"
 #include "float_network.h"
+#include "nnue/accumulator.h"
 #include "nnue/network_file.h"
 #include "nnue/nnue.h"
 #include "nnue/refresh_cache.h"
@@ -57,13 +58,15 @@ TEST(Trainer, QuantisedValueIsTheEnginesAfterLoading) {
     ASSERT_EQ(Eval::NNUE::loadNetwork(file, Eval::NNUE::network), "");
 
     const auto cache = std::make_unique<Eval::NNUE::RefreshCache>();
+    const auto accumulators = std::make_unique<Eval::NNUE::AccumulatorStack>();
     for (const char* fen : Fens) {
         PositionState st;
         Position pos;
         pos.setFromFen(fen, false, &st, nullptr);
+        accumulators->reset(pos);
         FeatureLists features;
         extractFeatures(packed(pos), features);
-        EXPECT_EQ(quantisedEvaluate(image, features), int(Eval::NNUE::evaluate(pos, *cache))) << fen;
+        EXPECT_EQ(quantisedEvaluate(image, features), int(Eval::NNUE::evaluate(pos, *accumulators, *cache))) << fen;
     }
 }
 

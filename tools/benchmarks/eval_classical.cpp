@@ -56,13 +56,16 @@ public:
         while (positions.size() < 2000) {
             states.resize(1);
             game.setFromFen(SetPieces[rng.next() % std::size(SetPieces)], false, &states.back(), &owner);
+            caches->startLine(game);
             for (int ply = 0; ply < 120; ++ply) {
                 MoveList moves(game);
                 if (!moves.size())
                     break;
                 states.emplace_back();
                 game.makeMove(moves.begin()[rng.next() % moves.size()], states.back());
-                if (ply % 7 == 6 && std::abs(egValue(Eval::psq(game))) < 300 && !game.checkers())
+                caches->pushMove(states.back());
+                if (ply % 7 == 6 && std::abs(egValue(Eval::psq(game, caches->placementSums))) < 300 &&
+                    !game.checkers())
                     add(game.toFen());
             }
         }
@@ -81,11 +84,16 @@ public:
 };
 
 BENCHMARK_F(ClassicalFixture, ClassicalValueWarmCaches)(benchmark::State& state) {
+    // Each position on its own: its placement sum is summed afresh every time.
+    const auto value = [&](const Position& pos) {
+        caches->startLine(pos);
+        return Eval::classicalValue(pos, *caches);
+    };
     for (auto& p : positions)  // warm the caches
-        benchmark::DoNotOptimize(Eval::classicalValue(p->pos, *caches));
+        benchmark::DoNotOptimize(value(p->pos));
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Eval::classicalValue(positions[i]->pos, *caches));
+        benchmark::DoNotOptimize(value(positions[i]->pos));
         if (++i == positions.size())
             i = 0;
     }

@@ -12,6 +12,7 @@
 #include "board/bitboard.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "nnue/accumulator.h"
 #include "nnue/inference.h"
 #include "nnue/nnue.h"
 #include "nnue/refresh_cache.h"
@@ -29,6 +30,7 @@ struct Sample {
     PositionState root;
     Position pos;
     std::vector<Move> moves;
+    Eval::NNUE::AccumulatorStack line;  // from the root, one move deep
 };
 
 Eval::NNUE::RefreshCache& cache() {
@@ -53,24 +55,26 @@ std::deque<Sample>& samples() {
 enum class AfterMove { Update, Refresh, NoEvaluation };
 
 // Every move of every sample in turn, evaluated from the root's computed accumulator, or from
-// scratch (a set-up state that is not computed ends the walk back), or not evaluated: the cost
+// scratch (a line's start that is not computed ends the walk back), or not evaluated: the cost
 // of making and taking back the moves, which the other two include.
 void evaluateAfterMove(benchmark::State& state, AfterMove mode) {
     std::deque<Sample>& all = samples();
     for (Sample& s : all) {
-        s.root.evaluationRoom.networkMarks = 0;
+        s.line.reset(s.pos);
         if (mode == AfterMove::Update)
-            Eval::NNUE::evaluate(s.pos, cache());
+            Eval::NNUE::evaluate(s.pos, s.line, cache());
     }
     std::size_t sample = 0, move = 0;
     PositionState st;
     for (auto _ : state) {
         Sample& s = all[sample];
         s.pos.makeMove(s.moves[move], st);
+        s.line.push(st);
         if (mode != AfterMove::NoEvaluation)
-            benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, cache()));
+            benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, s.line, cache()));
         else
             benchmark::ClobberMemory();
+        s.line.pop();
         s.pos.unmakeMove(s.moves[move]);
         if (++move == s.moves.size()) {
             move = 0;
@@ -86,8 +90,9 @@ void BM_MoveWithoutEvaluation(benchmark::State& state) { evaluateAfterMove(state
 
 void BM_LayersOnly(benchmark::State& state) {
     Sample& s = samples()[1];
+    s.line.reset(s.pos);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, cache()));  // accumulators stay computed
+        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, s.line, cache()));  // accumulators stay computed
     state.counters["evaluations/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
