@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and runs every test, then builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the tests again there, then once more with assert() kept.
+# UndefinedBehaviorSanitizer and runs the tests again there, then once more with assert() kept
+# (with a perft and the searches of the benchmark).
 # Prints each skipped test with its reason, one summary line per build and a verdict; fails if
 # any build or test fails.
 # CORVATINE_SYZYGY_DIR, when set, names the folder of the tablebase files the tests read.
@@ -62,6 +63,19 @@ if ! build-asserts/corvatine bench 16 1 5 default perft >/dev/null; then
     summaries+=("Assertion build: the perft of the benchmark positions failed")
     total_failed=$((total_failed + 1))
 fi
+# The searches of `bench`, network and classical, with every check on: they must finish and
+# count the nodes the Release build counts.
+for evaluation in NNUE classical; do
+    counts=()
+    for dir in build-release build-asserts; do
+        counts+=("$("$dir/corvatine" bench 16 1 13 default depth "$evaluation" 2>&1 >/dev/null |
+                   grep 'Nodes searched' || true)")
+    done
+    if [[ -z "${counts[1]}" || "${counts[0]}" != "${counts[1]}" ]]; then
+        summaries+=("Assertion build: $evaluation bench gave '${counts[1]}', the Release build '${counts[0]}'")
+        total_failed=$((total_failed + 1))
+    fi
+done
 
 echo
 printf '%s\n' "${summaries[@]}"

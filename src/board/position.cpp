@@ -25,7 +25,10 @@ struct FreshState {
 
 }  // namespace
 
+// The primitives below keep the board, the bitboards and the counts in step; what they are
+// given must fit the board as it is (checked where assert() is kept).
 void Position::putPiece(Piece pc, Square s) {
+    assert(s >= SqA1 && s <= SqH8 && typeOf(pc) >= Pawn && typeOf(pc) <= King && !(pieces() & s));
     squares[s] = pc;
     kindBitboards[AllPieces] |= s;
     kindBitboards[typeOf(pc)] |= s;
@@ -36,6 +39,7 @@ void Position::putPiece(Piece pc, Square s) {
 
 void Position::removePiece(Square s) {
     Piece pc = squares[s];
+    assert(s >= SqA1 && s <= SqH8 && pc != NoPiece && (pieces(colorOf(pc), typeOf(pc)) & s));
     kindBitboards[AllPieces] ^= s;
     kindBitboards[typeOf(pc)] ^= s;
     colourBitboards[colorOf(pc)] ^= s;
@@ -45,6 +49,7 @@ void Position::removePiece(Square s) {
 
 void Position::movePiece(Square from, Square to) {
     Piece pc = squares[from];
+    assert(from != to && pc != NoPiece && (pieces(colorOf(pc), typeOf(pc)) & from) && !(pieces() & to));
     Bitboard fromTo = SquareMask[from] | SquareMask[to];
     kindBitboards[AllPieces] ^= fromTo;
     kindBitboards[typeOf(pc)] ^= fromTo;
@@ -260,6 +265,8 @@ void Position::updateCheckInfo() {
 void Position::makeMove(Move m, PositionState& newState) { makeMove(m, newState, givesCheck(m)); }
 
 void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
+    assert(isMoveOk(m) && colorOf(movedPiece(m)) == toMove && movedPiece(m) != NoPiece);
+    assert(givesCheck == Position::givesCheck(m) && &newState != state);
     // Only the owning thread writes its counter; others just read it, so a plain atomic store
     // suffices and spares a locked add on every move.
     if (ownerThread)
@@ -288,6 +295,7 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
         Square kingTo = relativeSquare(us, kingSide ? SqG1 : SqC1);
         Square rookTo = relativeSquare(us, kingSide ? SqF1 : SqD1);
         Piece rook = captured;
+        assert(rook == makePiece(us, Rook));
         changed = {2, {pc, rook, NoPiece}, {from, to, NoSquare}, {kingTo, rookTo, NoSquare}};
         removePiece(from);
         removePiece(to);
@@ -301,6 +309,7 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
         Square capsq = to;
         if (typeOf(m) == EnPassant)
             capsq = to - pawnPush(us);
+        assert(colorOf(captured) == them && typeOf(captured) != King && squares[capsq] == captured);
         if (typeOf(captured) == Pawn)
             st->pawnKey ^= ZobristKeys.piece[captured][capsq];
         else
@@ -388,6 +397,9 @@ void Position::unmakeMove(Move m) {
     toMove = ~toMove;
     Color us = toMove;
     Square from = fromSquare(m), to = toSquare(m);
+    // The move is the one that made the current state: its piece stands on its destination.
+    assert(isMoveOk(m) && state->previous);
+    assert(typeOf(m) == Castling || (squares[to] != NoPiece && colorOf(squares[to]) == us && isEmpty(from)));
 
     if (typeOf(m) == Promotion) {
         removePiece(to);
@@ -418,6 +430,7 @@ void Position::unmakeMove(Move m) {
 }
 
 void Position::makeNullMove(PositionState& newState) {
+    assert(!checkers() && &newState != state);
     std::memcpy(static_cast<void*>(&newState), state, NullMoveCopySize);
     newState.previous = state;
     state = &newState;
@@ -441,6 +454,7 @@ void Position::makeNullMove(PositionState& newState) {
 }
 
 void Position::unmakeNullMove() {
+    assert(state->previous && state->changedPieces.count == 0);
     state = state->previous;
     toMove = ~toMove;
     assert(stateMatchesBoard());

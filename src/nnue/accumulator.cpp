@@ -77,6 +77,7 @@ void updateAccumulator(const Position& pos, AccumulatorStack& stack, Color persp
     const int current = stack.current(pos);
     if (stack[current].isComputed(perspective))
         return;
+    assert(network.featureTransformer);
     const FeatureTransformer& ft = *network.featureTransformer;
 
     // Walk back while an update from an earlier record stays cheaper than a refresh.

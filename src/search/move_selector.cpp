@@ -2,6 +2,7 @@
 #include "search/move_selector.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace {
@@ -92,19 +93,24 @@ Move MoveSelector::select(Filter filter) {
     for (; cursor < endMoves; ++cursor) {
         if constexpr (Best)
             std::swap(*cursor, *std::max_element(cursor, endMoves));
-        if (cursor->move != ttMove && filter())
+        if (cursor->move != ttMove && filter()) {
+            assert(isMoveOk(cursor->move) && pos.movedPiece(cursor->move) != NoPiece &&
+                   colorOf(pos.movedPiece(cursor->move)) == pos.sideToMove());  // one of the mover's
             return (cursor++)->move;
+        }
     }
     return NoMove;
 }
 
 Move MoveSelector::nextMove(bool skipQuiets) {
     auto any = [] { return true; };
+    assert(stage >= MainTtMove && stage <= QsChecks);
     switch (stage) {
     case MainTtMove:
     case EvasionTtMove:
     case ProbCutTtMove:
     case QsTtMove:
+        assert(ttMove != NoMove && pos.isPseudoLegal(ttMove));  // a stage skipped without one
         ++stage;
         return ttMove;
 
@@ -113,6 +119,7 @@ Move MoveSelector::nextMove(bool skipQuiets) {
     case QsCaptureGeneration:
         cursor = endBadCaptures = moves;
         endMoves = generate<Captures>(pos, cursor);
+        assert(endMoves <= moves + MaxMoves);
         score<Captures>();
         ++stage;
         return nextMove(skipQuiets);
@@ -121,6 +128,7 @@ Move MoveSelector::nextMove(bool skipQuiets) {
         if (Move m = select<true>([&] {
                 if (pos.seeAtLeast(cursor->move, Value(-WinningCaptureSeeSlope * cursor->value / WinningCaptureSeeScale)))
                     return true;
+                assert(endBadCaptures <= cursor);  // behind the captures still to be tried
                 *endBadCaptures++ = *cursor;
                 return false;
             }))
@@ -144,6 +152,7 @@ Move MoveSelector::nextMove(bool skipQuiets) {
         if (!skipQuiets) {
             cursor = endBadCaptures;
             endMoves = generate<Quiets>(pos, cursor);
+            assert(endMoves <= moves + MaxMoves);
             score<Quiets>();
             partialInsertionSort(cursor, endMoves, -QuietSortLimitPerDepth * depth);
         }
@@ -168,6 +177,7 @@ Move MoveSelector::nextMove(bool skipQuiets) {
     case EvasionGeneration:
         cursor = moves;
         endMoves = generate<Evasions>(pos, cursor);
+        assert(endMoves <= moves + MaxMoves);
         score<Evasions>();
         ++stage;
         [[fallthrough]];
@@ -190,6 +200,7 @@ Move MoveSelector::nextMove(bool skipQuiets) {
     case QsCheckGeneration:
         cursor = moves;
         endMoves = generate<QuietChecks>(pos, cursor);
+        assert(endMoves <= moves + MaxMoves);
         ++stage;
         [[fallthrough]];
 

@@ -2,6 +2,7 @@
 // the number of threads changes (more threads search more broadly, so they reduce more).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 
 #include "board/types.h"
@@ -22,6 +23,7 @@ extern int ReductionTable[ReductionTableSize];
 void buildReductionTable(std::size_t threadCount);
 
 inline Depth reduction(bool improving, Depth depth, int moveNumber) {
+    assert(depth >= 0 && depth < ReductionTableSize && moveNumber >= 0 && moveNumber < ReductionTableSize);
     int r = ReductionTable[depth] * ReductionTable[moveNumber];
     return (r + ReductionRounding) / ReductionScale + (!improving && r > ReductionNotImprovingBound);
 }

@@ -1,6 +1,9 @@
 // Sizing, clearing, probing and storing the transposition table.
 #include "search/transposition_table.h"
 
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -96,6 +99,10 @@ TranspositionEntry* TranspositionTable::probe(Key key, bool& found) {
 
 void TranspositionTable::save(TranspositionEntry* entry, Key key, Value value, bool pv, Bound bound, Depth depth,
                               Move move, Value eval) {
+    // Everything stored must survive the packing into the entry's fields.
+    assert(bound >= BoundNone && bound <= BoundExact && (currentGeneration & ~GenerationMask) == 0);
+    assert(depth > DepthOffset && depth - DepthOffset <= UINT8_MAX);
+    assert(std::abs(value) <= NoneValue && std::abs(eval) <= NoneValue);
     const std::uint16_t check = std::uint16_t(key);
     // A different position always takes the new move; the same one keeps its move when
     // no move is given.
@@ -107,6 +114,8 @@ void TranspositionTable::save(TranspositionEntry* entry, Key key, Value value, b
         entry->ageBound = std::uint8_t(currentGeneration | (int(pv) << 2) | bound);
         entry->storedValue = std::int16_t(value);
         entry->storedEval = std::int16_t(eval);
+        assert(entry->depth() == depth && entry->bound() == bound && entry->isPv() == pv &&
+               entry->value() == value && entry->eval() == eval);
     }
 }
 
