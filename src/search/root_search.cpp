@@ -122,11 +122,11 @@ void MainThread::search() {
         iterativeDeepening();
     }
 
-    // The protocol forbids a bestmove before "stop" or "ponderhit" in these modes.
-    Threads.waitForStopOrPonderhit(limits.infinite);
-
+    // The search has ended, by its own limits or a stop: the helpers end with it, even where
+    // the protocol makes the answer wait for "stop" or "ponderhit".
     Threads.stop = true;
     Threads.waitForHelpers();
+    Threads.waitForStopOrPonderhit(limits.infinite);
 
     if (limits.nodesPerMillisecond)
         Time.availableNodes += limits.inc[us] - std::int64_t(Threads.totalNodes());

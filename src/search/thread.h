@@ -122,8 +122,9 @@ public:
     // search. Both wake a main thread that waits for them after ending its search early.
     void stopSearch();
     void ponderhit();
-    // The main thread after its search: returns once the stop flag is raised or, for a ponder
-    // search that is not infinite, once "ponderhit" came. Sleeps meanwhile.
+    // The main thread after its search: returns once "stop" came (the search's own stop does
+    // not count) or, for a ponder search that is not infinite, once "ponderhit" came. Sleeps
+    // meanwhile.
     void waitForStopOrPonderhit(bool infinite);
     // Ends a running search as "stop" does; without a search running the stop flag is left
     // as it is.
@@ -166,6 +167,7 @@ private:
     SearchOptions searchOptions;
     // Guard the stop and ponder flags' changes that a waiting main thread must not miss.
     std::mutex signalMutex;
+    bool stopRequested = false;  // "stop" or "quit" came for the running search
     std::condition_variable signal;
 };
 

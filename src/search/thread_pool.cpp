@@ -53,6 +53,10 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
     endSearch();
 
     stop = false;
+    {
+        std::lock_guard<std::mutex> lock(signalMutex);
+        stopRequested = false;
+    }
     main()->stopWhenPonderhit = false;
     deepenNextIteration = true;
     main()->ponder = ponderMode;
@@ -93,6 +97,7 @@ void ThreadPool::stopSearch() {
     {
         std::lock_guard<std::mutex> lock(signalMutex);
         stop = true;
+        stopRequested = true;
     }
     signal.notify_all();
 }
@@ -107,7 +112,7 @@ void ThreadPool::ponderhit() {
 
 void ThreadPool::waitForStopOrPonderhit(bool infinite) {
     std::unique_lock<std::mutex> lock(signalMutex);
-    signal.wait(lock, [&] { return stop || !(main()->ponder || infinite); });
+    signal.wait(lock, [&] { return stopRequested || !(main()->ponder || infinite); });
 }
 
 void ThreadPool::finishOrStopAtEndOfInput() {

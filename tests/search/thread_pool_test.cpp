@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/clock.h"
 #include "search/thread.h"
 #include "search/transposition_table.h"
@@ -90,4 +93,27 @@ TEST_F(ThreadPoolTest, SecondSearchWithoutNewPositionKeepsTheGameHistory) {
     Threads.waitForSearchFinished();
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(Threads.main()->rootPosition.hasRepeated());
+}
+
+// A search that must wait for "stop" after reaching its depth keeps no helper searching.
+TEST_F(ThreadPoolTest, HelpersEndWhenTheMainThreadReachesItsLimit) {
+    Threads.setThreadCount(3, 1);
+    for (bool ponder : {false, true}) {
+        SCOPED_TRACE(ponder ? "go ponder depth 3" : "go infinite depth 3");
+        SearchLimits limits = depthLimit(3);
+        limits.infinite = !ponder;
+        ::testing::internal::CaptureStdout();
+        startSearch({StartFen, {}}, limits, testOptions(), ponder);
+        // Generous: only the order of events counts.
+        const TimePoint deadline = now() + 20000;
+        while ((Threads.at(1)->isBusy() || Threads.at(2)->isBusy()) && now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(Threads.at(1)->isBusy());
+        EXPECT_FALSE(Threads.at(2)->isBusy());
+        EXPECT_TRUE(Threads.main()->isBusy()) << "the answer still waits for stop";
+        Threads.stopSearch();
+        Threads.waitForSearchFinished();
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("bestmove "), std::string::npos) << output;
+    }
 }
