@@ -136,8 +136,8 @@ Position& Position::setFromFen(const std::string& fen, bool chess960, PositionSt
             Square ep = makeSquare(File(fileChar - 'a'), us == White ? Rank6 : Rank3);
             Square pushed = ep - pawnPush(us);
             Square origin = ep + pawnPush(us);
-            if ((PawnAttackTable[them][ep] & pieces(us, Pawn)) && squares[pushed] == makePiece(them, Pawn) &&
-                squares[ep] == NoPiece && squares[origin] == NoPiece)
+            if (squares[pushed] == makePiece(them, Pawn) && squares[ep] == NoPiece && squares[origin] == NoPiece &&
+                canCaptureEnPassant(us, ep))
                 st->enPassantSquare = ep;
         }
         ++i;
@@ -349,7 +349,7 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
     if (typeOf(pc) == Pawn) {
         if ((int(from) ^ int(to)) == 16) {
             Square skipped = to - pawnPush(us);
-            if (PawnAttackTable[us][skipped] & pieces(them, Pawn)) {
+            if ((PawnAttackTable[us][skipped] & pieces(them, Pawn)) && canCaptureEnPassant(them, skipped)) {
                 st->enPassantSquare = skipped;
                 k ^= ZobristKeys.enPassant[fileOf(skipped)];
             }

@@ -172,6 +172,9 @@ private:
     void computeState();
     void updateCheckInfo();
     void addCastlingRight(Color c, Square rookFrom);
+    // Whether `side` has a legal en-passant capture onto `ep`, its opponent's pawn having just
+    // stepped over it: only then is `ep` part of the position (and of its key).
+    bool canCaptureEnPassant(Color side, Square ep) const;
 
     Piece squares[SquareCount];
     Bitboard kindBitboards[PieceTypeCount];

@@ -11,6 +11,20 @@ Bitboard Position::attackersTo(Square s, Bitboard occupied) const {
            (attacksOf<Bishop>(s, occupied) & pieces(Bishop, Queen)) | (PseudoAttackTable[King][s] & pieces(King));
 }
 
+bool Position::canCaptureEnPassant(Color side, Square ep) const {
+    if (!pieces(side, King))
+        return true;  // no king to expose (a set-up of the tests)
+    const Square captured = ep - pawnPush(side);
+    const Square king = kingSquare(side);
+    for (Bitboard b = PawnAttackTable[~side][ep] & pieces(side, Pawn); b;) {
+        const Square from = takeLowestSquare(b);
+        const Bitboard occupied = (pieces() ^ from ^ captured) | ep;
+        if (!(attackersTo(king, occupied) & pieces(~side) & ~SquareMask[captured]))
+            return true;
+    }
+    return false;
+}
+
 Bitboard Position::sliderBlockers(Bitboard sliders, Square s, Bitboard& pinners) const {
     Bitboard blockers = 0;
     pinners = 0;

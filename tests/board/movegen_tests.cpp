@@ -87,7 +87,7 @@ TEST(MoveGeneration, EnPassantEvasionOnlyAgainstTheCheckingPawn) {
     Game discovered("8/8/7k/8/4p3/8/3P4/2B1K3 w - - 0 1");
     discovered.play({"d2d4"});
     ASSERT_EQ(discovered.pos.checkers(), squareBit(SqC1));
-    ASSERT_EQ(discovered.pos.enPassantSquare(), SqD3);
+    EXPECT_EQ(discovered.pos.enPassantSquare(), NoSquare) << "no legal capture, so no square";
     for (const std::string& m : generated<Evasions>(discovered.pos))
         EXPECT_NE(m, "e4d3");
 }
@@ -106,7 +106,7 @@ TEST(MoveGeneration, PinnedPiecesStayOnTheirLine) {
 
 TEST(MoveGeneration, EnPassantExposingTheKingOnTheRank) {
     Game g("8/8/8/K2pP2r/8/8/8/7k w - d6 0 1");
-    ASSERT_EQ(g.pos.enPassantSquare(), SqD6);
+    EXPECT_EQ(g.pos.enPassantSquare(), NoSquare) << "no legal capture, so no square";
     EXPECT_EQ(legalFrom(g.pos, SqE5), (Texts{"e5e6"}));
     EXPECT_FALSE(g.pos.isLegal(makeMove<EnPassant>(SqE5, SqD6)));
 }

@@ -54,9 +54,29 @@ TEST(Position, EnPassantSquareOnlyWhenCapturable) {
         {"4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1", NoSquare},                               // nobody can take
         {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", SqE3},
         {"4k3/8/8/8/3pP3/8/8/4K3 b - e", NoSquare},
+        // A capture that would leave the king attacked does not count.
+        {"8/8/8/K1pP3r/8/8/8/7k w - c6 0 2", NoSquare},   // both pawns leave the rank
+        {"8/8/8/8/k2pP2Q/8/8/4K3 b - e3 0 1", NoSquare},  // the same, for Black
+        {"8/8/8/8/3pP3/8/2k5/N3K3 b - e3 0 1", NoSquare}, // in check from a knight
+        {"k6b/8/8/2pP4/8/8/K7/8 w - c6 0 1", SqC6},       // a bishop beside the line stays harmless
+        {"8/8/8/8/2k1pP2/8/8/4K1B1 b - f3 0 1", SqF3},     // the pushed pawn gives check: taking it helps
+        {"4k3/8/8/2pPp3/8/8/8/4K3 w - c6 0 1", SqC6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Game(c.fen).pos.enPassantSquare(), c.expected) << c.fen;
+
+    // After a double step likewise, so that the position reached again later has the same key.
+    Game pinned("8/2p5/8/K2P3r/8/8/8/7k b - - 0 1");
+    pinned.play({"c7c5"});
+    EXPECT_EQ(pinned.pos.enPassantSquare(), NoSquare);
+    const Key first = pinned.pos.key();
+    pinned.play({"a5a6", "h1g1", "a6a5", "g1h1"});
+    EXPECT_EQ(pinned.pos.key(), first);
+    EXPECT_EQ(pinned.pos.currentState()->repetitionDistance, 4);
+    Game free("8/2p5/8/3P3r/K7/8/8/7k b - - 0 1");
+    free.play({"c7c5"});
+    EXPECT_EQ(free.pos.enPassantSquare(), SqC6);
+    EXPECT_TRUE(free.pos.isConsistent());
 }
 
 TEST(Position, MoveNumbersAndMissingFields) {
