@@ -1,11 +1,9 @@
-// The text of scores, win-draw-loss chances and the `info` lines of an iteration.
+// The records of an iteration's lines: chances, bounds, counters and lines.
 #include "search/info_output.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
-#include "board/move_text.h"
 #include "search/thread.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
@@ -29,15 +27,6 @@ constexpr double WinRateValueCap = 1000.0;
 
 }  // namespace
 
-std::string scoreText(Value v) {
-    std::ostringstream ss;
-    if (std::abs(int(v)) < MateInMaxPly)
-        ss << "cp " << int(v) * CentipawnsPerPawn / PawnValueEg;
-    else
-        ss << "mate " << (v > 0 ? (MateValue - v + 1) / 2 : (-MateValue - v) / 2);
-    return ss.str();
-}
-
 int winRate(Value v, int ply) {
     // A logistic curve whose centre (the value of even chances) and width are cubics in the
     // game's progress, so the same value means different chances early and late.
@@ -48,32 +37,29 @@ int winRate(Value v, int ply) {
     return int(0.5 + PerMille / (1 + std::exp((a - x) / b)));
 }
 
-std::string wdlText(Value v, int ply) {
-    int win = winRate(v, ply);
-    int loss = winRate(-v, ply);
-    std::ostringstream ss;
-    ss << " wdl " << win << " " << PerMille - win - loss << " " << loss;
-    return ss.str();
+WinDrawLoss winDrawLoss(Value v, int ply) {
+    const int win = winRate(v, ply);
+    const int loss = winRate(-v, ply);
+    return {win, PerMille - win - loss, loss};
 }
 
-std::string pvLines(const Thread& thread, Depth depth, Value alpha, Value beta) {
+std::vector<PvLine> pvLines(const Thread& thread, Depth depth, Value alpha, Value beta) {
     const Position& rootPos = thread.rootPosition;
     const RootMoves& rootMoves = thread.rootMoves;
     const std::uint64_t nodes = Threads.totalNodes();
     const TimePoint elapsed = Time.elapsed(nodes) + 1;  // never zero: it divides below
-    const std::size_t lines = std::min(std::size_t(Threads.options().multiPv), rootMoves.size());
+    const std::size_t count = std::min(std::size_t(Threads.options().multiPv), rootMoves.size());
     const std::uint64_t tbHits =
         Threads.totalTablebaseHits() + (Threads.tablebases.rootInTablebases ? rootMoves.size() : 0);
 
-    std::ostringstream ss;
-    for (std::size_t i = 0; i < lines; ++i) {
+    std::vector<PvLine> lines;
+    for (std::size_t i = 0; i < count; ++i) {
         const RootMove& rm = rootMoves[i];
         const bool updated = rm.score != -InfiniteValue;
         // A move not reached yet at depth 1 has nothing to show.
         if (depth == 1 && !updated && i > 0)
             continue;
 
-        const Depth d = updated ? depth : std::max(1, depth - 1);
         Value v = updated ? rm.score : rm.previousScore;
         if (v == -InfiniteValue)
             v = DrawValue;
@@ -81,20 +67,23 @@ std::string pvLines(const Thread& thread, Depth depth, Value alpha, Value beta) 
         if (tb)
             v = rm.tbScore;
 
-        if (ss.tellp() > 0)
-            ss << "\n";
-        ss << "info depth " << d << " seldepth " << rm.selectiveDepth << " multipv " << i + 1 << " score "
-           << scoreText(v);
+        PvLine& line = lines.emplace_back();
+        line.depth = updated ? depth : std::max(1, depth - 1);
+        line.selectiveDepth = rm.selectiveDepth;
+        line.multiPv = i + 1;
+        line.score = v;
         if (Threads.options().showWdl)
-            ss << wdlText(v, rootPos.gamePly());
+            line.wdl = winDrawLoss(v, rootPos.gamePly());
         if (!tb && i == thread.multiPvIndex)
-            ss << (v >= beta ? " lowerbound" : v <= alpha ? " upperbound" : "");
-        ss << " nodes " << nodes << " nps " << nodes * MillisecondsPerSecond / elapsed;
+            line.bound = v >= beta ? ScoreBound::Lower : v <= alpha ? ScoreBound::Upper : ScoreBound::Exact;
+        line.nodes = nodes;
+        line.nodesPerSecond = nodes * MillisecondsPerSecond / elapsed;
         if (elapsed > HashfullDelayMs)
-            ss << " hashfull " << TT.hashfull();
-        ss << " tbhits " << tbHits << " time " << elapsed << " pv";
-        for (Move m : rm.pv)
-            ss << " " << moveToText(m, rootPos.chess960());
+            line.hashfull = TT.hashfull();
+        line.tablebaseHits = tbHits;
+        line.time = elapsed;
+        line.pv = rm.pv;
+        line.chess960 = rootPos.chess960();
     }
-    return ss.str();
+    return lines;
 }

@@ -1,11 +1,12 @@
-// Text forms of search values and the block of `info` lines printed after each iteration.
-// Everything here returns text; the caller writes it under the output lock.
+// The records of an iteration's lines: scores with their bounds, win-draw-loss chances, the
+// counters and the principal variations, as the listener receives them.
 #pragma once
 
-#include <string>
+#include <vector>
 
 #include "board/position.h"
 #include "platform/clock.h"
+#include "search/search_listener.h"
 
 class Thread;
 
@@ -13,15 +14,11 @@ class Thread;
 // it is on, aspiration fail highs and lows, every MultiPV line), in milliseconds.
 constexpr TimePoint ReportDelayMs = 3000;
 
-// "cp N" for ordinary values, "mate N" (moves, negative when being mated) near mate.
-std::string scoreText(Value v);
-
 // Expected win chance in per mille for the side with value v at the given game ply.
 int winRate(Value v, int ply);
 
-// " wdl W D L" for value v at the given game ply.
-std::string wdlText(Value v, int ply);
+// The chances for value v at the given game ply.
+WinDrawLoss winDrawLoss(Value v, int ply);
 
-// One `info ... pv ...` line per MultiPV line for the thread's root; lines are joined by "\n"
-// with no newline after the last.
-std::string pvLines(const Thread& thread, Depth depth, Value alpha, Value beta);
+// One record per MultiPV line of the thread's root; a move not reached yet at depth 1 has none.
+std::vector<PvLine> pvLines(const Thread& thread, Depth depth, Value alpha, Value beta);

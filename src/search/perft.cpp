@@ -1,11 +1,7 @@
 // Move-path counting from the root, per root move.
 #include "search/perft.h"
 
-#include <iostream>
-
-#include "board/move_text.h"
 #include "board/movegen.h"
-#include "platform/sync_output.h"
 
 namespace {
 
@@ -27,11 +23,9 @@ std::uint64_t leafCount(Position& pos, Depth depth, const std::atomic<bool>& sto
 
 }  // namespace
 
-std::uint64_t rootPerft(Position& pos, Depth depth, const std::atomic<bool>& stop) {
+std::uint64_t rootPerft(Position& pos, Depth depth, const std::atomic<bool>& stop, SearchListener& listener) {
     if (depth < 1 || depth > MaxPerftDepth) {
-        std::cout << SyncOutput::Lock << "info string perft depth " << depth << " refused: allowed 1 to "
-                  << MaxPerftDepth << std::endl
-                  << SyncOutput::Unlock;
+        listener.onPerftRefused(depth, MaxPerftDepth);
         return 0;
     }
     std::uint64_t total = 0;
@@ -46,14 +40,8 @@ std::uint64_t rootPerft(Position& pos, Depth depth, const std::atomic<bool>& sto
         if (stop)
             break;
         total += count;
-        std::cout << SyncOutput::Lock << moveToText(m, pos.chess960()) << ": " << count << std::endl
-                  << SyncOutput::Unlock;
+        listener.onPerftMove(m, count, pos.chess960());
     }
-    std::cout << SyncOutput::Lock;
-    if (stop)
-        std::cout << "info string perft stopped: " << total << " leaves counted below the moves listed" << std::endl;
-    else
-        std::cout << "\nNodes searched: " << total << "\n" << std::endl;
-    std::cout << SyncOutput::Unlock;
+    listener.onPerftTotal(total, stop);
     return total;
 }

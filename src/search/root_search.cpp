@@ -5,13 +5,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
-#include "board/move_text.h"
 #include "board/movegen.h"
 #include "nnue/nnue.h"
 #include "platform/clock.h"
-#include "platform/sync_output.h"
 #include "search/info_output.h"
 #include "search/perft.h"
 #include "search/search.h"
@@ -88,8 +85,8 @@ RandomGenerator& weakeningRandom() {
     return random;
 }
 
-void printPvLines(const Thread& thread, Depth depth, Value alpha, Value beta) {
-    std::cout << SyncOutput::Lock << pvLines(thread, depth, alpha, beta) << std::endl << SyncOutput::Unlock;
+void reportPvLines(const Thread& thread, Depth depth, Value alpha, Value beta) {
+    Threads.listener().onPvLines(pvLines(thread, depth, alpha, beta));
 }
 
 }  // namespace
@@ -103,7 +100,7 @@ void MainThread::search() {
     const SearchOptions& options = Threads.options();
 
     if (limits.perft) {
-        nodes = rootPerft(rootPosition, limits.perft, Threads.stop);
+        nodes = rootPerft(rootPosition, limits.perft, Threads.stop, Threads.listener());
         return;
     }
 
@@ -114,9 +111,7 @@ void MainThread::search() {
 
     if (rootMoves.empty()) {
         rootMoves.emplace_back(NoMove);
-        std::cout << SyncOutput::Lock << "info depth 0 score "
-                  << scoreText(rootPosition.checkers() ? -MateValue : DrawValue) << std::endl
-                  << SyncOutput::Unlock;
+        Threads.listener().onNoLegalMoves(rootPosition.checkers() ? -MateValue : DrawValue);
     } else {
         Threads.startHelpers();
         iterativeDeepening();
@@ -139,14 +134,11 @@ void MainThread::search() {
     previousBestScore = best->rootMoves[0].score;
 
     if (best != this)
-        printPvLines(*best, best->completedDepth, -InfiniteValue, InfiniteValue);
+        reportPvLines(*best, best->completedDepth, -InfiniteValue, InfiniteValue);
 
     RootMove& reported = best->rootMoves[0];
-    const bool chess960 = rootPosition.chess960();
-    std::cout << SyncOutput::Lock << "bestmove " << moveToText(reported.pv[0], chess960);
-    if (extractPonderMove(reported, rootPosition))
-        std::cout << " ponder " << moveToText(reported.pv[1], chess960);
-    std::cout << std::endl << SyncOutput::Unlock;
+    const Move ponderMove = extractPonderMove(reported, rootPosition) ? reported.pv[1] : NoMove;
+    Threads.listener().onBestMove({reported.pv[0], ponderMove, rootPosition.chess960()});
 }
 
 void MainThread::checkTime() {
@@ -250,7 +242,7 @@ void Thread::iterativeDeepening() {
 
             if (mainThread &&
                 (Threads.stop || multiPvIndex + 1 == lines || Time.elapsed(Threads.totalNodes()) > ReportDelayMs))
-                printPvLines(*this, rootDepth, alpha, beta);
+                reportPvLines(*this, rootDepth, alpha, beta);
         }
 
         if (!Threads.stop)
@@ -306,7 +298,7 @@ Value Thread::aspirationSearch(SearchFrame* frame, Value& alpha, Value& beta, Va
 
         if (mainThread && lines == 1 && (bestValue <= alpha || bestValue >= beta) &&
             Time.elapsed(Threads.totalNodes()) > ReportDelayMs)
-            printPvLines(*this, rootDepth, alpha, beta);
+            reportPvLines(*this, rootDepth, alpha, beta);
 
         if (bestValue <= alpha) {
             beta = Value((alpha + beta) / 2);

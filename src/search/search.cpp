@@ -6,12 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 
-#include "board/move_text.h"
 #include "eval/evaluate.h"
-#include "platform/sync_output.h"
 #include "search/info_output.h"
 #include "search/move_selector.h"
 #include "search/reductions.h"
@@ -165,9 +162,7 @@ HOT bool searchesMove(const Thread& thread, const Position& pos, const SearchFra
 void reportCurrentMove(const Thread& thread, const Position& pos, Move move, Depth depth, int moveCount) {
     if (thread.index != 0 || Time.elapsed(Threads.totalNodes()) <= ReportDelayMs)
         return;
-    std::cout << SyncOutput::Lock << "info depth " << depth << " currmove " << moveToText(move, pos.chess960())
-              << " currmovenumber " << moveCount + thread.multiPvIndex << std::endl
-              << SyncOutput::Unlock;
+    Threads.listener().onCurrentMove({depth, move, moveCount + int(thread.multiPvIndex), pos.chess960()});
 }
 
 // The history updates of a table cutoff: the table move's reward or penalty, and the

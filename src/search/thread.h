@@ -18,6 +18,7 @@
 #include "search/history.h"
 #include "search/root_move.h"
 #include "search/search_limits.h"
+#include "search/search_listener.h"
 #include "search/search_options.h"
 #include "tablebases/tablebases.h"
 
@@ -115,8 +116,9 @@ public:
     void clearSearch(const std::string& syzygyPath);
     // Hands a search to the main thread and returns at once. A state list in `slot` is taken
     // over (the slot becomes empty); an empty slot keeps the game history handed in before.
+    // The search reports to `listener`, which must outlive it.
     void startSearch(Position& pos, PositionStateListPtr& slot, const SearchLimits& limits,
-                     const SearchOptions& options, bool ponderMode);
+                     const SearchOptions& options, bool ponderMode, SearchListener& listener);
     void waitForSearchFinished() { main()->waitUntilIdle(); }
     // "stop" and "quit": raise the stop flag. "ponderhit": the search is no longer a ponder
     // search. Both wake a main thread that waits for them after ending its search early.
@@ -153,6 +155,8 @@ public:
 
     // The running (or last) search's records, written by startSearch.
     const SearchOptions& options() const { return searchOptions; }
+    // Where the running (or last) search reports.
+    SearchListener& listener() const { return *searchListener; }
     SearchLimits limits;
     Tablebases::ProbeSettings tablebases;
 
@@ -165,6 +169,7 @@ private:
     std::vector<std::unique_ptr<Thread>> threads;
     PositionStateListPtr setupStates;
     SearchOptions searchOptions;
+    SearchListener* searchListener = nullptr;
     // Guard the stop and ponder flags' changes that a waiting main thread must not miss.
     std::mutex signalMutex;
     bool stopRequested = false;  // "stop" or "quit" came for the running search

@@ -49,7 +49,7 @@ void ThreadPool::clearSearch(const std::string& syzygyPath) {
 }
 
 void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const SearchLimits& searchLimits,
-                             const SearchOptions& options, bool ponderMode) {
+                             const SearchOptions& options, bool ponderMode, SearchListener& listener) {
     endSearch();
 
     stop = false;
@@ -63,6 +63,7 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
 
     limits = searchLimits;
     searchOptions = options;
+    searchListener = &listener;
 
     RootMoves rootMoves;
     for (Move m : MoveList(pos))

@@ -27,6 +27,7 @@
 #include "uci/engine_options.h"
 #include "uci/help_text.h"
 #include "uci/identification.h"
+#include "uci/search_report_text.h"
 #include "uci/number_text.h"
 
 namespace {
@@ -285,7 +286,7 @@ void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states,
     // A count whose depth was refused runs nothing: a search in its place would never end.
     if (!limits.perft && asksForPerft(text))
         return;
-    Threads.startSearch(pos, states, limits, searchOptions(Options), ponderMode);
+    Threads.startSearch(pos, states, limits, searchOptions(Options), ponderMode, standardOutputListener());
 }
 
 void evalCommand(const Position& pos, std::ostream& out) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <tuple>
 
 #include "search/info_output.h"
 #include "search/thread.h"
@@ -8,18 +8,6 @@
 #include "tablebases/tablebases.h"
 
 namespace {
-
-TEST(ScoreText, CentipawnsBelowTheMateRangeAndMovesToMateAboveIt) {
-    const struct { int value; const char* text; } cases[] = {
-        {0, "cp 0"},          {-1, "cp 0"},          {1, "cp 0"},
-        {208, "cp 100"},      {-208, "cp -100"},     {207, "cp 99"},    {-207, "cp -99"},
-        {31753, "cp 15265"},  {-31753, "cp -15265"},
-        {31754, "mate 123"},  {31999, "mate 1"},     {31998, "mate 1"}, {31997, "mate 2"},
-        {-31754, "mate -123"}, {-31998, "mate -1"},  {-31999, "mate 0"}, {-32000, "mate 0"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(scoreText(Value(c.value)), c.text) << "value " << c.value;
-}
 
 TEST(WinRate, FollowsTheFittedCurveAndItsClamp) {
     const struct { int value; int ply; int perMille; } cases[] = {
@@ -34,10 +22,14 @@ TEST(WinRate, FollowsTheFittedCurveAndItsClamp) {
             EXPECT_LE(winRate(Value(v), ply), winRate(Value(v + 50), ply)) << "value " << v << " ply " << ply;
 }
 
-TEST(WdlText, ThreeFiguresAddingUpToAThousand) {
-    EXPECT_EQ(wdlText(Value(0), 0), " wdl 106 788 106");
-    EXPECT_EQ(wdlText(Value(208), 0), " wdl 321 650 29");
-    EXPECT_EQ(wdlText(Value(-208), 0), " wdl 29 650 321");
+TEST(WinDrawLoss, ThreeFiguresAddingUpToAThousand) {
+    const struct { int value; WinDrawLoss wdl; } cases[] = {
+        {0, {106, 788, 106}}, {208, {321, 650, 29}}, {-208, {29, 650, 321}},
+    };
+    for (const auto& c : cases) {
+        const WinDrawLoss wdl = winDrawLoss(Value(c.value), 0);
+        EXPECT_EQ(std::tie(wdl.win, wdl.draw, wdl.loss), std::tie(c.wdl.win, c.wdl.draw, c.wdl.loss)) << c.value;
+    }
 }
 
 }  // namespace
@@ -47,19 +39,26 @@ namespace {
 // pvLines reads the root moves of a thread that has searched: run a search on a root without
 // moves (so it leaves the option snapshot and an idle pool behind), then give the main thread
 // the root moves of each case.
+struct ExpectedLine {
+    Depth depth;
+    int selectiveDepth;
+    int score;
+    ScoreBound bound = ScoreBound::Exact;
+};
+
 struct PvLinesCase {
     const char* name;
     Depth depth;
     Value alpha, beta;
     std::size_t multiPvIndex;
     bool rootInTablebases;
-    std::vector<std::string> expected;  // each line without its " nodes ..." tail
+    std::vector<ExpectedLine> expected;
 };
 
 TEST(PvLines, OneLinePerRootMoveWithDepthScoreAndBounds) {
     SearchOptions options = testOptions();
     options.multiPv = 3;
-    searchLines({"7k/5KQ1/8/8/8/8/8/8 b - - 0 1", {}}, depthLimit(1), options);
+    searchReport({"7k/5KQ1/8/8/8/8/8/8 b - - 0 1", {}}, depthLimit(1), options);
 
     RootMoves rootMoves;
     for (Move m : {makeMove(SqE2, SqE4), makeMove(SqD2, SqD4), makeMove(SqG1, SqF3)})
@@ -71,41 +70,37 @@ TEST(PvLines, OneLinePerRootMoveWithDepthScoreAndBounds) {
     rootMoves[1].previousScore = Value(104);  // not searched in this iteration yet
     rootMoves[1].tbScore = Value(-5);
 
+    const ScoreBound lower = ScoreBound::Lower, upper = ScoreBound::Upper;
     const PvLinesCase cases[] = {
-        {"only scored moves at depth 1", 1, -InfiniteValue, InfiniteValue, 0, false,
-         {"info depth 1 seldepth 9 multipv 1 score cp 100"}},
+        {"only scored moves at depth 1", 1, -InfiniteValue, InfiniteValue, 0, false, {{1, 9, 208}}},
         {"unscored moves one depth back with their previous scores", 5, -InfiniteValue, InfiniteValue, 0, false,
-         {"info depth 5 seldepth 9 multipv 1 score cp 100", "info depth 4 seldepth 0 multipv 2 score cp 50",
-          "info depth 4 seldepth 0 multipv 3 score cp 0"}},
+         {{5, 9, 208}, {4, 0, 104}, {4, 0, 0}}},
         {"fail high marks the searched line", 5, Value(100), Value(208), 0, false,
-         {"info depth 5 seldepth 9 multipv 1 score cp 100 lowerbound",
-          "info depth 4 seldepth 0 multipv 2 score cp 50", "info depth 4 seldepth 0 multipv 3 score cp 0"}},
+         {{5, 9, 208, lower}, {4, 0, 104}, {4, 0, 0}}},
         {"fail low marks the searched line", 5, Value(104), Value(300), 1, false,
-         {"info depth 5 seldepth 9 multipv 1 score cp 100",
-          "info depth 4 seldepth 0 multipv 2 score cp 50 upperbound", "info depth 4 seldepth 0 multipv 3 score cp 0"}},
+         {{5, 9, 208}, {4, 0, 104, upper}, {4, 0, 0}}},
         {"tablebase scores replace searched ones, without bounds", 5, Value(300), Value(400), 0, true,
-         {"info depth 5 seldepth 9 multipv 1 score cp 14903", "info depth 4 seldepth 0 multipv 2 score cp -2",
-          "info depth 4 seldepth 0 multipv 3 score cp 0"}},
+         {{5, 9, 31000}, {4, 0, -5}, {4, 0, 0}}},
     };
+    const std::vector<Move> pvs[] = {{makeMove(SqE2, SqE4), makeMove(SqE7, SqE5)}, {makeMove(SqD2, SqD4)},
+                                     {makeMove(SqG1, SqF3)}};
     for (const PvLinesCase& c : cases) {
         SCOPED_TRACE(c.name);
         MainThread& main = *Threads.main();
         main.rootMoves = rootMoves;
         main.multiPvIndex = c.multiPvIndex;
         Threads.tablebases.rootInTablebases = c.rootInTablebases;
-        std::istringstream text(pvLines(main, c.depth, c.alpha, c.beta));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(text, line);) {
-            std::size_t tail = line.find(" nodes ");
-            ASSERT_NE(tail, std::string::npos) << line;
-            std::string rest = line.substr(tail);
-            EXPECT_NE(rest.find(" tbhits " + std::to_string(c.rootInTablebases ? 3 : 0) + " time "),
-                      std::string::npos) << line;
-            lines.push_back(line.substr(0, tail));
-            EXPECT_EQ(rest.substr(rest.find(" pv ")),
-                      lines.size() == 1 ? " pv e2e4 e7e5" : lines.size() == 2 ? " pv d2d4" : " pv g1f3");
+        const std::vector<PvLine> lines = pvLines(main, c.depth, c.alpha, c.beta);
+        ASSERT_EQ(lines.size(), c.expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const PvLine& line = lines[i];
+            const ExpectedLine& e = c.expected[i];
+            EXPECT_EQ(std::tie(line.depth, line.selectiveDepth, line.multiPv, line.score, line.bound),
+                      std::tuple(e.depth, e.selectiveDepth, i + 1, Value(e.score), e.bound)) << "line " << i + 1;
+            EXPECT_EQ(line.tablebaseHits, c.rootInTablebases ? 3u : 0u);
+            EXPECT_EQ(line.pv, pvs[i]);
+            EXPECT_FALSE(line.wdl) << "not asked for";
         }
-        EXPECT_EQ(lines, c.expected);
     }
     Threads.tablebases.rootInTablebases = false;
 }

@@ -10,75 +10,62 @@
 #include "search/thread.h"
 #include "search_runner.h"
 
-namespace {
-
-std::vector<std::string> infoDepthLines(const std::vector<std::string>& lines) {
-    std::vector<std::string> result;
-    for (const std::string& line : linesStartingWith(lines, "info depth"))
-        if (line.find(" currmove ") == std::string::npos)
-            result.push_back(line);
-    return result;
-}
-
-std::string bestMoveOf(const std::vector<std::string>& lines) {
-    const auto best = linesStartingWith(lines, "bestmove");
-    return best.size() == 1 ? wordAfter(best[0], "bestmove") : "(missing or repeated)";
-}
-
-}  // namespace
 
 TEST(RootSearch, DepthOneIsOneIterationThenBestmove) {
-    const auto lines = searchLines({StartFen, {}}, depthLimit(1));
-    const auto info = infoDepthLines(lines);
-    ASSERT_EQ(info.size(), 1u);
-    EXPECT_EQ(wordAfter(info[0], "depth"), "1");
-    EXPECT_EQ(wordAfter(info[0], "multipv"), "1");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << "bestmove comes last";
+    const SearchReport report = searchReport({StartFen, {}}, depthLimit(1));
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_EQ(report.lines[0].depth, 1);
+    EXPECT_EQ(report.lines[0].multiPv, 1u);
+    EXPECT_EQ(report.lines[0].bound, ScoreBound::Exact);
+    EXPECT_EQ(report.order, (std::vector{SearchReport::Lines, SearchReport::Best})) << "bestmove comes last";
 
     Position pos;
     PositionState st;
     pos.setFromFen(StartFen, false, &st, nullptr);
-    EXPECT_NE(moveFromText(pos, bestMoveOf(lines)), NoMove);
-    EXPECT_EQ(wordAfter(info[0], "pv"), bestMoveOf(lines));
+    EXPECT_NE(moveFromText(pos, report.bestMoveText()), NoMove);
+    EXPECT_EQ(firstMoveText(report.lines[0]), report.bestMoveText());
 }
 
 TEST(RootSearch, RootWithoutLegalMoves) {
     struct Case {
         const char* fen;
-        const char* depthZeroLine;
+        Value score;
     } cases[] = {
-        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},  // checkmated
-        {"7k/8/6QK/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},      // stalemate
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", -MateValue},  // checkmated
+        {"7k/8/6QK/8/8/8/8/8 b - - 0 1", DrawValue},     // stalemate
     };
     for (const Case& c : cases) {
-        const auto lines = searchLines({c.fen, {}}, depthLimit(5));
-        EXPECT_EQ(linesStartingWith(lines, "info depth").size(), 1u) << c.fen;
-        EXPECT_EQ(linesStartingWith(lines, c.depthZeroLine).size(), 1u) << c.fen;
-        EXPECT_EQ(bestMoveOf(lines), "(none)") << c.fen;
+        const SearchReport report = searchReport({c.fen, {}}, depthLimit(5));
+        EXPECT_TRUE(report.lines.empty()) << c.fen;
+        EXPECT_EQ(report.noLegalMoves, std::vector<Value>{c.score}) << c.fen;
+        ASSERT_EQ(report.bestMoves.size(), 1u) << c.fen;
+        EXPECT_EQ(report.bestMoves[0].best, NoMove) << c.fen;
+        EXPECT_EQ(report.bestMoves[0].ponder, NoMove) << c.fen;
     }
 }
 
 TEST(RootSearch, SameSearchAfterClearingGivesTheSameTree) {
     const GameSetup game{"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", {}};
-    std::string nodes[2], best[2];
+    std::uint64_t nodes[2] = {};
+    std::string best[2];
     for (int run = 0; run < 2; ++run) {
         clearSearch();
-        const auto lines = searchLines(game, depthLimit(9));
-        nodes[run] = wordAfter(infoDepthLines(lines).back(), "nodes");
-        best[run] = bestMoveOf(lines);
+        const SearchReport report = searchReport(game, depthLimit(9));
+        ASSERT_FALSE(report.lines.empty());
+        nodes[run] = report.lines.back().nodes;
+        best[run] = report.bestMoveText();
     }
     EXPECT_EQ(nodes[0], nodes[1]);
     EXPECT_EQ(best[0], best[1]);
-    EXPECT_NE(nodes[0], "");
+    EXPECT_NE(nodes[0], 0u);
 }
 
 TEST(RootSearch, DepthLimitEndsAfterThatIteration) {
     for (int depth : {2, 7}) {
-        const auto info = infoDepthLines(searchLines({StartFen, {}}, depthLimit(depth)));
+        const auto info = searchReport({StartFen, {}}, depthLimit(depth)).lines;
         ASSERT_EQ(int(info.size()), depth);
         for (int d = 1; d <= depth; ++d)
-            EXPECT_EQ(wordAfter(info[d - 1], "depth"), std::to_string(d));
+            EXPECT_EQ(info[d - 1].depth, d);
     }
 }
 
@@ -96,16 +83,23 @@ TEST(RootSearch, MultiPvLinesPerIteration) {
         SearchOptions options = testOptions();
         options.multiPv = c.multiPv;
         const int depth = 4;
-        const auto info = infoDepthLines(searchLines({c.fen, {}}, depthLimit(depth), options));
+        const SearchReport report = searchReport({c.fen, {}}, depthLimit(depth), options);
+        const auto& info = report.lines;
         ASSERT_EQ(int(info.size()), depth * c.linesPerDepth) << c.fen;
         std::set<std::string> firstMoves;
         for (int i = 0; i < int(info.size()); ++i) {
-            EXPECT_EQ(wordAfter(info[i], "depth"), std::to_string(i / c.linesPerDepth + 1)) << c.fen;
-            EXPECT_EQ(wordAfter(info[i], "multipv"), std::to_string(i % c.linesPerDepth + 1)) << c.fen;
+            EXPECT_EQ(info[i].depth, i / c.linesPerDepth + 1) << c.fen;
+            EXPECT_EQ(int(info[i].multiPv), i % c.linesPerDepth + 1) << c.fen;
             if (i >= (depth - 1) * c.linesPerDepth)
-                firstMoves.insert(wordAfter(info[i], "pv"));
+                firstMoves.insert(firstMoveText(info[i]));
         }
         EXPECT_EQ(int(firstMoves.size()), c.linesPerDepth) << "distinct moves in the last iteration";
+        // The last iteration's block lists its lines best first, and the best line's move is played.
+        const std::vector<PvLine>& last = report.blocks.back();
+        ASSERT_EQ(int(last.size()), c.linesPerDepth) << c.fen;
+        for (std::size_t i = 1; i < last.size(); ++i)
+            EXPECT_GE(last[i - 1].score, last[i].score) << c.fen << " line " << i + 1;
+        EXPECT_EQ(firstMoveText(last[0]), report.bestMoveText()) << c.fen;
     }
 }
 
@@ -115,17 +109,17 @@ TEST(RootSearch, SearchMovesRestrictTheRoot) {
     PositionState st;
     pos.setFromFen(StartFen, false, &st, nullptr);
     limits.searchmoves = {moveFromText(pos, "a2a3"), moveFromText(pos, "h2h4")};
-    const auto lines = searchLines({StartFen, {}}, limits);
-    for (const std::string& line : infoDepthLines(lines))
-        EXPECT_TRUE(wordAfter(line, "pv") == "a2a3" || wordAfter(line, "pv") == "h2h4") << line;
-    const std::string best = bestMoveOf(lines);
+    const SearchReport report = searchReport({StartFen, {}}, limits);
+    for (const PvLine& line : report.lines)
+        EXPECT_TRUE(firstMoveText(line) == "a2a3" || firstMoveText(line) == "h2h4") << firstMoveText(line);
+    const std::string best = report.bestMoveText();
     EXPECT_TRUE(best == "a2a3" || best == "h2h4") << best;
 
     // Words that are no legal move leave nothing to search.
     limits.searchmoves = {NoMove};
-    const auto none = searchLines({StartFen, {}}, limits);
-    EXPECT_EQ(linesStartingWith(none, "info depth 0 score cp 0").size(), 1u);
-    EXPECT_EQ(bestMoveOf(none), "(none)");
+    const SearchReport none = searchReport({StartFen, {}}, limits);
+    EXPECT_EQ(none.noLegalMoves, std::vector<Value>{DrawValue});
+    EXPECT_EQ(none.bestMoveText(), "(none)");
 }
 
 TEST(RootSearch, NodeLimitStopsSoonAfterIt) {
@@ -133,8 +127,7 @@ TEST(RootSearch, NodeLimitStopsSoonAfterIt) {
         clearSearch();  // the clock check countdown starts afresh
         SearchLimits limits;
         limits.nodes = nodes;
-        const auto lines = searchLines({StartFen, {}}, limits);
-        EXPECT_EQ(linesStartingWith(lines, "bestmove").size(), 1u);
+        EXPECT_EQ(searchReport({StartFen, {}}, limits).bestMoves.size(), 1u);
         // Checked at every node below 1024 and every nodes / 1024 nodes above; quiescence
         // nodes in between make the small overshoot.
         EXPECT_GE(Threads.totalNodes(), std::uint64_t(nodes));
@@ -146,32 +139,32 @@ TEST(RootSearch, MateLimitAndMateScores) {
     struct Case {
         const char* fen;
         int mate;
-        const char* score;
         const char* best;
     } cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1, "mate 1", "a1a8"},
-        {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", 2, "mate 2", "a1a6"},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1, "a1a8"},
+        {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", 2, "a1a6"},
     };
     for (const Case& c : cases) {
         clearSearch();
         SearchLimits limits;
         limits.mate = c.mate;
-        const auto lines = searchLines({c.fen, {}}, limits);
-        const auto info = infoDepthLines(lines);
+        const SearchReport report = searchReport({c.fen, {}}, limits);
+        const auto& info = report.lines;
         ASSERT_FALSE(info.empty());
-        EXPECT_NE(info.back().find(std::string(" score ") + c.score + " "), std::string::npos) << info.back();
-        EXPECT_EQ(bestMoveOf(lines), c.best) << c.fen;
+        EXPECT_EQ(info.back().score, mateIn(2 * c.mate - 1)) << c.fen;  // plies to the mate
+        EXPECT_EQ(info.back().bound, ScoreBound::Exact) << c.fen;
+        EXPECT_EQ(int(info.back().pv.size()), 2 * c.mate - 1) << "the mating line, to the mate";
+        EXPECT_EQ(report.bestMoveText(), c.best) << c.fen;
         EXPECT_LT(info.size(), 20u) << "the search stops once the mate is proven";
     }
 }
 
 TEST(RootSearch, BeingMatedIsANegativeMate) {
     // Black's only move Kb8 allows Qg8 mate.
-    const auto lines = searchLines({"k7/8/1K6/8/8/8/8/6Q1 b - - 0 1", {}}, depthLimit(6));
-    const auto info = infoDepthLines(lines);
+    const auto info = searchReport({"k7/8/1K6/8/8/8/8/6Q1 b - - 0 1", {}}, depthLimit(6)).lines;
     ASSERT_FALSE(info.empty());
-    EXPECT_EQ(wordAfter(info.back(), "score"), "mate");
-    EXPECT_EQ(info.back().find(" score mate -"), info.back().find(" score ")) << info.back();
+    // Mated on White's next move: two plies from the root.
+    EXPECT_EQ(info.back().score, -MateValue + 2);
 }
 
 TEST(RootSearch, InfiniteAndPonderWaitForTheirSignal) {
@@ -184,32 +177,33 @@ TEST(RootSearch, InfiniteAndPonderWaitForTheirSignal) {
     for (const Case& c : cases) {
         SearchLimits limits = depthLimit(2);
         limits.infinite = c.infinite;
-        ::testing::internal::CaptureStdout();
         startSearch({StartFen, {}}, limits, testOptions(), c.ponder);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (c.ponder && !c.ponderhitReleases) {
             Threads.ponderhit();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        const auto before = splitLines(::testing::internal::GetCapturedStdout());
-        EXPECT_TRUE(linesStartingWith(before, "bestmove").empty()) << c.name;
+        const SearchReport before = recorder().take();
+        EXPECT_TRUE(before.bestMoves.empty()) << c.name;
+        ASSERT_EQ(before.lines.size(), 2u) << c.name << ": both iterations, then the wait";
 
-        ::testing::internal::CaptureStdout();
         if (c.ponderhitReleases)
             Threads.ponderhit();
         else
             Threads.stopSearch();
         Threads.waitForSearchFinished();
-        const auto after = splitLines(::testing::internal::GetCapturedStdout());
-        EXPECT_EQ(linesStartingWith(after, "bestmove").size(), 1u) << c.name;
+        const SearchReport after = recorder().take();
+        EXPECT_EQ(after.order, std::vector{SearchReport::Best}) << c.name;
+        ASSERT_EQ(after.bestMoves.size(), 1u) << c.name;
+        EXPECT_EQ(after.bestMoves[0].best, before.lines.back().pv[0]) << c.name << ": the last line's move";
     }
 }
 
 TEST(RootSearch, ReportsPonderMove) {
-    const auto lines = searchLines({StartFen, {"e2e4"}}, depthLimit(8));
-    const auto best = linesStartingWith(lines, "bestmove");
-    ASSERT_EQ(best.size(), 1u);
-    EXPECT_NE(wordAfter(best[0], "ponder"), "") << best[0];
+    const SearchReport report = searchReport({StartFen, {"e2e4"}}, depthLimit(8));
+    ASSERT_EQ(report.bestMoves.size(), 1u);
+    EXPECT_NE(report.bestMoves[0].ponder, NoMove);
+    EXPECT_EQ(report.bestMoves[0].best, report.lines.back().pv[0]);
 }
 
 TEST(RootSearch, LowSkillSearchesFourLinesAndReportsOneOfThem) {
@@ -221,17 +215,17 @@ TEST(RootSearch, LowSkillSearchesFourLinesAndReportsOneOfThem) {
     for (int skill : {20, 0}) {
         SearchOptions options = testOptions();
         options.skillLevel = skill;
-        const auto lines = searchLines(looseQueen, depthLimit(3), options);
+        const SearchReport report = searchReport(looseQueen, depthLimit(3), options);
         const RootMoves& rootMoves = Threads.main()->rootMoves;
         const auto scored = std::count_if(rootMoves.begin(), rootMoves.end(),
                                           [](const RootMove& rm) { return rm.score != -InfiniteValue; });
         if (skill == 20) {
             EXPECT_EQ(scored, 1) << "lines searched at skill 20";
-            EXPECT_EQ(bestMoveOf(lines), "d1d5");
+            EXPECT_EQ(report.bestMoveText(), "d1d5");
         } else
             EXPECT_GE(scored, 4) << "lines searched at skill 0";
-        EXPECT_EQ(infoDepthLines(lines).size(), 3u) << "the info block still shows one line";
-        EXPECT_EQ(bestMoveOf(lines), moveToText(rootMoves[0].pv[0], false));
+        EXPECT_EQ(report.lines.size(), 3u) << "the info block still shows one line";
+        EXPECT_EQ(report.bestMoveText(), moveToText(rootMoves[0].pv[0], false));
     }
 }
 
@@ -255,8 +249,7 @@ TEST(RootSearch, ClockInNodesStopsTheSearch) {
         SearchLimits limits;
         limits.time[White] = limits.time[Black] = c.wtime;
         limits.clockGiven = true;
-        const auto lines = searchLines({c.fen, {}}, limits, options);
-        EXPECT_EQ(linesStartingWith(lines, "bestmove").size(), 1u) << c.fen;
+        EXPECT_EQ(searchReport({c.fen, {}}, limits, options).bestMoves.size(), 1u) << c.fen;
         EXPECT_LE(Threads.totalNodes(), c.maxNodes) << c.fen;
         EXPECT_GE(Threads.totalNodes(), c.minNodes) << c.fen;
     }
@@ -269,11 +262,10 @@ TEST(RootSearch, TablebaseProbesInsideTheTree) {
         GTEST_SKIP() << "no tablebases in " << path;
     Threads.clearSearch(path);
     // Six pieces at the root; the rook trade leads into a five-piece table.
-    const auto lines = searchLines({"4k3/8/8/8/8/8/r3P3/R3K1N1 w - - 0 1", {}}, depthLimit(10));
-    const auto info = infoDepthLines(lines);
-    ASSERT_FALSE(info.empty());
+    const SearchReport report = searchReport({"4k3/8/8/8/8/8/r3P3/R3K1N1 w - - 0 1", {}}, depthLimit(10));
+    ASSERT_FALSE(report.lines.empty());
     EXPECT_GT(Threads.totalTablebaseHits(), 0u);
-    EXPECT_EQ(wordAfter(info.back(), "tbhits"), std::to_string(Threads.totalTablebaseHits()));
-    EXPECT_EQ(bestMoveOf(lines), "a1a2") << "the trade into a won table";
+    EXPECT_EQ(report.lines.back().tablebaseHits, Threads.totalTablebaseHits());
+    EXPECT_EQ(report.bestMoveText(), "a1a2") << "the trade into a won table";
     clearSearch();
 }

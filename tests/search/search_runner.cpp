@@ -1,8 +1,9 @@
+// Whole searches on the test pool, recorded by a listener.
 #include "search_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <utility>
 
 #include "board/move_text.h"
 #include "eval/evaluate.h"
@@ -53,39 +54,73 @@ void startSearch(const GameSetup& game, const SearchLimits& limits, const Search
     }
     SearchLimits started = limits;
     started.startTime = now();  // as `go` does
-    Threads.startSearch(pos, states, started, options, ponder);
+    recorder().take();
+    Threads.startSearch(pos, states, started, options, ponder, recorder());
 }
 
-std::vector<std::string> searchLines(const GameSetup& game, const SearchLimits& limits,
-                                     const SearchOptions& options) {
-    ::testing::internal::CaptureStdout();
+SearchReport searchReport(const GameSetup& game, const SearchLimits& limits, const SearchOptions& options) {
     startSearch(game, limits, options);
     Threads.waitForSearchFinished();
-    return splitLines(::testing::internal::GetCapturedStdout());
+    return recorder().take();
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
+std::string firstMoveText(const PvLine& line) { return line.pv.empty() ? "" : moveToText(line.pv[0], line.chess960); }
+
+std::string SearchReport::bestMoveText() const {
+    return bestMoves.size() == 1 ? moveToText(bestMoves[0].best, bestMoves[0].chess960) : "(missing or repeated)";
 }
 
-std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
-    std::vector<std::string> result;
-    for (const std::string& line : lines)
-        if (line.rfind(prefix, 0) == 0)
-            result.push_back(line);
-    return result;
+void RecordingListener::onPvLines(const std::vector<PvLine>& lines) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report.order.push_back(SearchReport::Lines);
+    report.blocks.push_back(lines);
+    report.lines.insert(report.lines.end(), lines.begin(), lines.end());
 }
 
-std::string wordAfter(const std::string& line, const std::string& key) {
-    std::istringstream stream(line);
-    for (std::string word; stream >> word;)
-        if (word == key && stream >> word)
-            return word;
-    return "";
+void RecordingListener::onNoLegalMoves(Value score) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report.order.push_back(SearchReport::NoLegalMoves);
+    report.noLegalMoves.push_back(score);
+}
+
+void RecordingListener::onCurrentMove(const CurrentMove& current) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report.order.push_back(SearchReport::Current);
+    report.currentMoves.push_back(current);
+}
+
+void RecordingListener::onBestMove(const BestMove& best) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report.order.push_back(SearchReport::Best);
+    report.bestMoves.push_back(best);
+}
+
+void RecordingListener::onPerftMove(Move move, std::uint64_t count, bool) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report.order.push_back(SearchReport::PerftCount);
+    report.perftCounts.emplace_back(move, count);
+}
+
+void RecordingListener::onPerftTotal(std::uint64_t total, bool stopped) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report.order.push_back(SearchReport::PerftEnd);
+    report.perftTotals.emplace_back(total, stopped);
+}
+
+void RecordingListener::onPerftRefused(Depth, Depth) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report.order.push_back(SearchReport::PerftRefusal);
+    ++report.perftRefusals;
+}
+
+SearchReport RecordingListener::take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(report, SearchReport());
+}
+
+RecordingListener& recorder() {
+    static RecordingListener listener;
+    return listener;
 }
 
 void clearSearch() {

@@ -1,12 +1,14 @@
-// Runs whole searches through the thread pool, as the command loop does, and collects what
-// they print. The pool is created once for the search tests (see search_runner.cpp).
+// Runs whole searches through the thread pool, as the command loop does, and records what
+// they report. The pool is created once for the search tests (see search_runner.cpp).
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "board/position.h"
 #include "search/search_limits.h"
+#include "search/search_listener.h"
 #include "search/search_options.h"
 
 // The game: a FEN, then moves in coordinate notation.
@@ -21,22 +23,56 @@ SearchLimits depthLimit(int depth);
 // Options for the tests: the classical evaluation, so no network is needed.
 SearchOptions testOptions();
 
-// Starts the search of `game` on the pool, timed from now, and returns at once; output goes
-// to stdout.
+// Everything one search reported, in the order of the reports.
+struct SearchReport {
+    enum Kind { Lines, NoLegalMoves, Current, Best, PerftCount, PerftEnd, PerftRefusal };
+    std::vector<Kind> order;
+    std::vector<std::vector<PvLine>> blocks;  // each onPvLines call
+    std::vector<PvLine> lines;                // the blocks' lines one after the other
+    std::vector<Value> noLegalMoves;
+    std::vector<CurrentMove> currentMoves;
+    std::vector<BestMove> bestMoves;
+    std::vector<std::pair<Move, std::uint64_t>> perftCounts;
+    std::vector<std::pair<std::uint64_t, bool>> perftTotals;
+    int perftRefusals = 0;
+
+    // The text of the one best move, or "(missing or repeated)".
+    std::string bestMoveText() const;
+};
+
+// Keeps every report; safe to read while a search runs.
+class RecordingListener final : public SearchListener {
+public:
+    void onPvLines(const std::vector<PvLine>& lines) override;
+    void onNoLegalMoves(Value score) override;
+    void onCurrentMove(const CurrentMove& current) override;
+    void onBestMove(const BestMove& best) override;
+    void onPerftMove(Move move, std::uint64_t count, bool chess960) override;
+    void onPerftTotal(std::uint64_t total, bool stopped) override;
+    void onPerftRefused(Depth depth, Depth maxDepth) override;
+
+    // What was reported since the last call.
+    SearchReport take();
+
+private:
+    std::mutex mutex;
+    SearchReport report;
+};
+
+// The listener of the searches started here.
+RecordingListener& recorder();
+
+// Starts the search of `game` on the pool, timed from now, and returns at once; it reports to
+// recorder(), which forgets what it held.
 void startSearch(const GameSetup& game, const SearchLimits& limits, const SearchOptions& options = testOptions(),
                  bool ponder = false);
 
-// Starts a search, waits for it to finish and returns its output lines.
-std::vector<std::string> searchLines(const GameSetup& game, const SearchLimits& limits,
-                                     const SearchOptions& options = testOptions());
+// Starts a search, waits for it to finish and returns its reports.
+SearchReport searchReport(const GameSetup& game, const SearchLimits& limits,
+                          const SearchOptions& options = testOptions());
 
-std::vector<std::string> splitLines(const std::string& text);
-
-// The lines that begin with `prefix`.
-std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines, const std::string& prefix);
-
-// The word after `key` in a line ("" when absent), e.g. wordAfter(line, "nodes").
-std::string wordAfter(const std::string& line, const std::string& key);
+// The text of a line's first move.
+std::string firstMoveText(const PvLine& line);
 
 // Clears the table and histories so that a search repeats exactly.
 void clearSearch();

@@ -44,7 +44,7 @@ TEST_F(ThreadPoolTest, ThreadCountRecreatesThreadsAndClearsTheirState) {
 
     // The helpers are woken and go idle again with the main thread, search after search.
     for (int run = 0; run < 2; ++run) {
-        EXPECT_EQ(linesStartingWith(searchLines({StartFen, {}}, depthLimit(8)), "bestmove").size(), 1u);
+        EXPECT_EQ(searchReport({StartFen, {}}, depthLimit(8)).bestMoves.size(), 1u);
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(ThreadPoolTest, SecondSearchWithoutNewPositionKeepsTheGameHistory) {
     // The start position occurs again after four knight moves.
     const GameSetup game{StartFen, {"g1f3", "g8f6", "f3g1", "f6g8"}};
     SearchLimits limits = depthLimit(1);
-    searchLines(game, limits);
+    searchReport(game, limits);
     EXPECT_TRUE(Threads.main()->rootPosition.hasRepeated());
 
     // No state list handed in this time: the one from before stays.
@@ -87,11 +87,10 @@ TEST_F(ThreadPoolTest, SecondSearchWithoutNewPositionKeepsTheGameHistory) {
     PositionState st;
     Position pos;
     pos.setFromFen(StartFen, false, &st, nullptr);
-    ::testing::internal::CaptureStdout();
     limits.startTime = now();
-    Threads.startSearch(pos, none, limits, testOptions(), false);
+    Threads.startSearch(pos, none, limits, testOptions(), false, recorder());
     Threads.waitForSearchFinished();
-    ::testing::internal::GetCapturedStdout();
+    recorder().take();
     EXPECT_TRUE(Threads.main()->rootPosition.hasRepeated());
 }
 

@@ -84,7 +84,9 @@ SearchResult search(GameBoard& board, const GeneratorSettings& settings) {
     if (options.useNnue)
         options.evalFile = settings.networkFile;
     PositionStateListPtr states = board.takeStates();
-    Threads.startSearch(board.position(), states, limits, options, false);
+    // The result is read from the main thread's root moves; the reports are not needed.
+    static SilentSearchListener silent;
+    Threads.startSearch(board.position(), states, limits, options, false, silent);
     Threads.waitForSearchFinished();
     const RootMove& best = Threads.main()->rootMoves[0];
     // A last iteration cut short leaves the move's earlier score.
