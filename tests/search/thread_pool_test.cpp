@@ -101,7 +101,6 @@ TEST_F(ThreadPoolTest, HelpersEndWhenTheMainThreadReachesItsLimit) {
         SCOPED_TRACE(ponder ? "go ponder depth 3" : "go infinite depth 3");
         SearchLimits limits = depthLimit(3);
         limits.infinite = !ponder;
-        ::testing::internal::CaptureStdout();
         startSearch({StartFen, {}}, limits, testOptions(), ponder);
         // Generous: only the order of events counts.
         const TimePoint deadline = now() + 20000;
@@ -112,7 +111,6 @@ TEST_F(ThreadPoolTest, HelpersEndWhenTheMainThreadReachesItsLimit) {
         EXPECT_TRUE(Threads.main()->isBusy()) << "the answer still waits for stop";
         Threads.stopSearch();
         Threads.waitForSearchFinished();
-        const std::string output = ::testing::internal::GetCapturedStdout();
-        EXPECT_NE(output.find("bestmove "), std::string::npos) << output;
+        EXPECT_EQ(recorder().take().bestMoves.size(), 1u);
     }
 }
