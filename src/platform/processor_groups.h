@@ -19,5 +19,6 @@ int nodeForThread(std::uint64_t index);
 
 // Binds the calling thread to the processors of its node. Does nothing on a machine with a
 // single node or without topology information. The caller binds only when the pool has more
-// than eight threads.
+// threads than this: smaller pools do better left to the system.
+constexpr std::uint64_t NodeBindingMinThreads = 8;
 void bindThreadToNode(std::uint64_t index);

@@ -6,9 +6,8 @@
 #include "search/search_frame.h"
 
 void updatePairHistories(SearchFrame* frame, Piece piece, Square to, int bonus) {
-    for (int k : {1, 2, 4, 6}) {
-        // In check only the closest two moves are linked.
-        if (frame->inCheck && k > 2)
+    for (int k : PairHistoryPlies) {
+        if (frame->inCheck && k > PairPliesInCheck)
             break;
         if (isMoveOk((frame - k)->currentMove))
             (*(frame - k)->pairHistory)[piece][to].applyBonus(bonus);

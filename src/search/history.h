@@ -26,6 +26,12 @@ constexpr int PairHistoryDivisor = 29952;
 
 constexpr int FromToCount = SquareCount * SquareCount;  // the values of fromTo(move)
 constexpr int ShallowPlyHistoryPlies = 4;
+// A move's pair statistics link it to the moves this many plies before it: a node keeps the
+// tables of the frames up to PairTablePlies back. In check only the closest
+// PairPliesInCheck of them are linked.
+constexpr int PairHistoryPlies[] = {1, 2, 4, 6};
+constexpr int PairTablePlies = 6;
+constexpr int PairPliesInCheck = 2;
 
 // Indexed [side to move][from-to].
 using QuietHistory = HistoryEntry<HistoryDivisor>[ColorCount][FromToCount];

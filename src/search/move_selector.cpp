@@ -14,6 +14,14 @@ constexpr int WinningCaptureSeeScale = 1024;
 constexpr int QuietSortLimitPerDepth = 3000;
 // Quiet evasions sort after every capture.
 constexpr int QuietEvasionOffset = 1 << 28;
+// A capture's score: its victim's value by this weight plus the capture history.
+constexpr int CaptureVictimWeight = 6;
+// A quiet move's score: its history, the pair tables of the moves 1, 2 and 4 plies back by
+// this weight and the one 6 plies back once, and near the root the shallow-ply history by
+// min(cap, depth / divisor).
+constexpr int QuietPairWeight = 2;
+constexpr int ShallowPlyWeightCap = 4;
+constexpr Depth ShallowPlyWeightDepthDivisor = 3;
 
 // Moves scoring at least `limit` are gathered in a prefix sorted by descending score (stable
 // for equal scores); the others stay behind it in generation order.
@@ -70,13 +78,15 @@ void MoveSelector::score() {
         const Square to = toSquare(m->move);
         if constexpr (T == Captures) {
             const Piece captured = pos.pieceOn(to);
-            m->value = 6 * PieceValues[MiddleGame][captured] + (*captureHistory)[moved][to][typeOf(captured)];
+            m->value = CaptureVictimWeight * PieceValues[MiddleGame][captured] +
+                       (*captureHistory)[moved][to][typeOf(captured)];
         } else if constexpr (T == Quiets) {
-            m->value = (*quietHistory)[us][fromTo(m->move)] + 2 * (*pairTables[0])[moved][to] +
-                       2 * (*pairTables[1])[moved][to] + 2 * (*pairTables[3])[moved][to] +
+            m->value = (*quietHistory)[us][fromTo(m->move)] + QuietPairWeight * (*pairTables[0])[moved][to] +
+                       QuietPairWeight * (*pairTables[1])[moved][to] + QuietPairWeight * (*pairTables[3])[moved][to] +
                        (*pairTables[5])[moved][to];
             if (ply < ShallowPlyHistoryPlies)
-                m->value += std::min(4, depth / 3) * (*shallowPlyHistory)[ply][fromTo(m->move)];
+                m->value += std::min(ShallowPlyWeightCap, depth / ShallowPlyWeightDepthDivisor) *
+                            (*shallowPlyHistory)[ply][fromTo(m->move)];
         } else {
             static_assert(T == Evasions);
             // Captures first, least valuable attacker first among equal victims.
@@ -134,8 +144,9 @@ Move MoveSelector::nextMove(bool skipQuiets) {
             }))
             return m;
         cursor = refutations;
-        endMoves = refutations + 3;
-        if (refutations[2].move == refutations[0].move || refutations[2].move == refutations[1].move)
+        endMoves = refutations + RefutationCount;
+        if (refutations[CounterMoveSlot].move == refutations[0].move ||
+            refutations[CounterMoveSlot].move == refutations[1].move)
             --endMoves;
         ++stage;
         [[fallthrough]];
@@ -163,7 +174,7 @@ Move MoveSelector::nextMove(bool skipQuiets) {
         if (!skipQuiets)
             if (Move m = select<false>([&] {
                     return cursor->move != refutations[0].move && cursor->move != refutations[1].move &&
-                           cursor->move != refutations[2].move;
+                           cursor->move != refutations[CounterMoveSlot].move;
                 }))
                 return m;
         cursor = moves;

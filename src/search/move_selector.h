@@ -15,6 +15,10 @@ enum SelectorStage : int {
     QsTtMove, QsCaptureGeneration, QsCaptures, QsCheckGeneration, QsChecks
 };
 
+// The refutations stage tries the two killers, then the counter move.
+constexpr int RefutationCount = 3;
+constexpr int CounterMoveSlot = 2;
+
 class MoveSelector {
 public:
     // `pairTables` holds the pair tables of the frames 1..6 plies back (entries 2 and 4 are
@@ -50,7 +54,7 @@ private:
     const CaptureHistory* captureHistory;
     const PieceSquareHistory** pairTables = nullptr;
     Move ttMove;
-    ScoredMove refutations[3] = {};
+    ScoredMove refutations[RefutationCount] = {};  // the killers, then the counter move
     ScoredMove* cursor;
     ScoredMove* endMoves;
     ScoredMove* endBadCaptures;  // losing captures collect at the front of the buffer

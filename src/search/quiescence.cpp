@@ -73,7 +73,7 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
         futilityBase = bestValue + SearchTuning::QsFutilityMargin;
     }
 
-    const PieceSquareHistory* pairTables[6] = {(frame - 1)->pairHistory, (frame - 2)->pairHistory, nullptr,
+    const PieceSquareHistory* pairTables[PairTablePlies] = {(frame - 1)->pairHistory, (frame - 2)->pairHistory, nullptr,
                                                (frame - 4)->pairHistory, nullptr, (frame - 6)->pairHistory};
     MoveSelector selector(pos, ttMove, depth, &histories.quietHistory, &histories.captureHistory, pairTables,
                           toSquare((frame - 1)->currentMove));

@@ -9,5 +9,5 @@ void buildReductionTable(std::size_t threadCount) {
     ReductionTable[0] = 0;
     for (int i = 1; i < ReductionTableSize; ++i)
         ReductionTable[i] = int((ReductionTableBase + ReductionTableThreadWeight * std::log(double(threadCount))) *
-                                std::log(i + std::log(i) / 4));
+                                std::log(i + std::log(i) / ReductionTableLogDivisor));
 }

@@ -9,9 +9,10 @@
 
 // Entries for depths and move numbers 0..255.
 constexpr int ReductionTableSize = 256;
-// Entry i = (base + threadWeight * ln(threads)) * ln(i + ln(i) / 4).
+// Entry i = (base + threadWeight * ln(threads)) * ln(i + ln(i) / logDivisor).
 constexpr double ReductionTableBase = 21.3;
 constexpr double ReductionTableThreadWeight = 2;
+constexpr double ReductionTableLogDivisor = 4;
 // The product of two entries counts in 1/1024 plies, rounded from `ReductionRounding`; above
 // `ReductionNotImprovingBound` a node that is not improving reduces one ply more.
 constexpr int ReductionScale = 1024;

@@ -27,7 +27,7 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
 
 // Contempt in internal units from White's side of the board; the evaluation adds it for White.
 Score contemptScore(int ct, Color us) {
-    const Score s = makeScore(ct, ct / 2);
+    const Score s = makeScore(ct, ct / SearchTuning::ContemptEndgameDivisor);
     return us == White ? s : -s;
 }
 
@@ -48,14 +48,18 @@ int rootContempt(const SearchOptions& options, const SearchLimits& limits, Color
 // More contempt when ahead, less when behind, by the line's previous score.
 int dynamicContempt(int ct, Value previousScore) {
     using namespace SearchTuning;
-    return ct + (DynamicContemptBase - ct / 2) * previousScore / (std::abs(previousScore) + DynamicContemptScale);
+    return ct + (DynamicContemptBase - ct / DynamicContemptDivisor) * previousScore /
+                    (std::abs(previousScore) + DynamicContemptScale);
 }
 
-// The root is now two plies further into the game: the first plies' history moves up by two.
+// A move of each side between one search and the next.
+constexpr int PliesPerMove = 2;
+
+// The root is now a move further into the game: the first plies' history moves up by two.
 void shiftShallowPlyHistory(HistoryTables& histories) {
-    for (int ply : {2, 3}) {
+    for (int ply = PliesPerMove; ply < ShallowPlyHistoryPlies; ++ply) {
         std::copy(std::begin(histories.shallowPlyHistory[ply]), std::end(histories.shallowPlyHistory[ply]),
-                  std::begin(histories.shallowPlyHistory[ply - 2]));
+                  std::begin(histories.shallowPlyHistory[ply - PliesPerMove]));
         for (auto& entry : histories.shallowPlyHistory[ply])
             entry = 0;
     }
@@ -196,7 +200,7 @@ void Thread::iterativeDeepening() {
     const int level = strengthLevel(options, RandomGenerator(std::uint64_t(now())).next());
     const bool limitedStrength = level < FullStrengthLevel;
     if (limitedStrength)
-        lines = std::max<std::size_t>(lines, 4);  // a weakened search picks among four lines
+        lines = std::max<std::size_t>(lines, WeakenedSearchLines);
     lines = std::min(lines, rootMoves.size());
     Move weakerMove = NoMove;
 
@@ -208,7 +212,7 @@ void Thread::iterativeDeepening() {
 
     while (++rootDepth < MaxPly && !Threads.stop && !(mainThread && limits.depth && rootDepth > limits.depth)) {
         if (mainThread)
-            totalBestMoveChanges /= 2;
+            totalBestMoveChanges /= SearchTuning::BestMoveChangeDecay;
         for (RootMove& rootMove : rootMoves)
             rootMove.previousScore = rootMove.score;
 
@@ -253,7 +257,7 @@ void Thread::iterativeDeepening() {
             lastBestMoveDepth = rootDepth;
         }
 
-        if (limits.mate && bestValue >= MateInMaxPly && MateValue - bestValue <= 2 * limits.mate)
+        if (limits.mate && bestValue >= MateInMaxPly && MateValue - bestValue <= PliesPerMove * limits.mate)
             Threads.stop = true;
 
         if (!mainThread)
@@ -312,7 +316,7 @@ Value Thread::aspirationSearch(SearchFrame* frame, Value& alpha, Value& beta, Va
         } else
             return bestValue;
 
-        delta += delta / 4 + 5;  // the window widens by a quarter and five more each time
+        delta += delta / SearchTuning::AspirationGrowthDivisor + SearchTuning::AspirationGrowthStep;
     }
 }
 

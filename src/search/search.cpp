@@ -66,6 +66,9 @@ private:
 
 bool stopRequested() { return Threads.stop.load(std::memory_order_relaxed); }
 
+// A move ahead can repeat a position only after this many reversible plies.
+constexpr int RepetitionMinClock = 3;
+
 // The steps below run at almost every node; both node kinds call them, so without the hint the
 // compiler keeps them out of line and loses what it knows about the node.
 #define HOT [[gnu::always_inline]] inline
@@ -175,7 +178,7 @@ HOT void learnFromTableCutoff(HistoryTables& histories, const Position& pos, Sea
     if (tt.value >= beta) {
         if (!tt.moveIsCapture)
             histories.rewardQuietMove(pos, frame, tt.move, historyBonus(depth), depth);
-        if ((frame - 1)->moveCount <= 2 && !priorCapture)
+        if ((frame - 1)->moveCount <= TableCutoffEarlyMoves && !priorCapture)
             updatePairHistories(frame - 1, pos.pieceOn(prevSq), prevSq, -historyBonus(depth + 1));
     } else if (!tt.moveIsCapture) {
         const int penalty = -historyBonus(depth);
@@ -215,7 +218,7 @@ std::optional<Value> probeTablebases(Thread& thread, Position& pos, const Search
         value = Value(MateInMaxPly - 1 - frame->ply);
         bound = BoundLower;
     } else {
-        value = Value(2 * wdl * drawScore);
+        value = Value(TablebaseCursedValue * wdl * drawScore);
         bound = BoundExact;
     }
 
@@ -412,7 +415,7 @@ HOT bool skipAtShallowDepth(const Position& pos, const SearchFrame* frame, const
         if (lmrDepth <= QuietFutilityMaxDepth &&
             !frame->inCheck &&
             frame->staticEval + QuietFutilityMargin + QuietFutilityMarginPerDepth * lmrDepth <= alpha &&
-            pair(0) + pair(1) + pair(3) + pair(5) / 2 < QuietFutilityHistoryBound)
+            pair(0) + pair(1) + pair(3) + pair(5) / QuietFutilityFarPairDivisor < QuietFutilityHistoryBound)
             return true;
         const int seeDepth = QuietSeeBase - std::min(lmrDepth, QuietSeeDepthCap);
         return !pos.seeAtLeast(m.move, Value(-seeDepth * lmrDepth * lmrDepth));
@@ -442,8 +445,8 @@ HOT Extension extensionOf(Thread& thread, Position& pos, SearchFrame* frame, con
                                    tt.entry->depth() >= depth - SingularTableDepthCut;
     if (singularCandidate) {
         // Singular: is the table move much better than every other move?
-        const Value singularBeta = tt.value - ((formerPv + SingularMarginBase) * depth) / 2;
-        const Depth singularDepth = (depth - 1 + SingularFormerPvDepthBonus * formerPv) / 2;
+        const Value singularBeta = tt.value - ((formerPv + SingularMarginBase) * depth) / SingularMarginDivisor;
+        const Depth singularDepth = (depth - 1 + SingularFormerPvDepthBonus * formerPv) / SingularDepthDivisor;
         frame->excludedMove = m.move;
         Value value = alphaBeta<NonPvNode>(thread, pos, frame, singularBeta - 1, singularBeta, singularDepth, cutNode);
         frame->excludedMove = NoMove;
@@ -455,7 +458,8 @@ HOT Extension extensionOf(Thread& thread, Position& pos, SearchFrame* frame, con
             e.cutoff = singularBeta;  // several moves beat beta
         else if (tt.value >= beta) {
             frame->excludedMove = m.move;
-            value = alphaBeta<NonPvNode>(thread, pos, frame, beta - 1, beta, (depth + MultiCutDepthBonus) / 2, cutNode);
+            value = alphaBeta<NonPvNode>(thread, pos, frame, beta - 1, beta,
+                                         (depth + MultiCutDepthBonus) / SingularDepthDivisor, cutNode);
             frame->excludedMove = NoMove;
             if (value >= beta)
                 e.cutoff = beta;
@@ -463,13 +467,14 @@ HOT Extension extensionOf(Thread& thread, Position& pos, SearchFrame* frame, con
     } else if (m.givesCheck && ((pos.kingBlockers(~pos.sideToMove()) & fromSquare(m.move)) ||
                                 pos.seeAtLeast(m.move, DrawValue)))
         e.plies = 1;
-    else if (PieceValues[EndGame][pos.capturedPiece()] > PawnValueEg && pos.nonPawnMaterial() <= 2 * RookValueMg)
+    else if (PieceValues[EndGame][pos.capturedPiece()] > PawnValueEg &&
+             pos.nonPawnMaterial() <= EndgameCaptureMaxMaterial)
         e.plies = 1;  // the last capture traded more than a pawn into an endgame
 
     // An irreversible table move near the fifty-move limit decides whether the game goes on.
     if (m.move == tt.move && pos.halfmoveClock() > ClockExtensionClock &&
         (m.capture || typeOf(m.movedPiece) == Pawn))
-        e.plies = 2;
+        e.plies = ClockExtensionPlies;
     return e;
 }
 
@@ -506,7 +511,7 @@ HOT Depth lateMoveReduction(const Thread& thread, const Position& pos, const Sea
     if (node.searchedElsewhere)
         r++;
     if (frame->onPvPath)
-        r -= 2;
+        r -= LmrPvPathReduction;
     if ((node.rootNode || !node.pvNode) && thread.rootDepth >= LmrStableRootMinDepth &&
         thread.bestMoveChangeCount.load(std::memory_order_relaxed) <= LmrStableRootMaxChanges)
         r++;
@@ -524,9 +529,9 @@ HOT Depth lateMoveReduction(const Thread& thread, const Position& pos, const Sea
         if (node.rootNode)
             r += thread.failHighCount * thread.failHighCount * moveCount / LmrRootFailHighDivisor;
         if (node.cutNode)
-            r += 2;
+            r += LmrCutNodeReduction;
         else if (typeOf(m.move) == NormalMove && !pos.seeAtLeast(makeMove(m.to, fromSquare(m.move)), DrawValue))
-            r -= 2 + frame->onPvPath - (typeOf(m.movedPiece) == Pawn);  // the move escaped a capture
+            r -= LmrEscapeReduction + frame->onPvPath - (typeOf(m.movedPiece) == Pawn);  // the move escaped a capture
 
         if (frame->historyScore >= LmrHistoryGoodBound && (frame - 1)->historyScore < LmrParentHistoryBadBound)
             r--;
@@ -543,7 +548,7 @@ HOT Depth lateMoveReduction(const Thread& thread, const Position& pos, const Sea
 HOT bool reducesLateMove(const Thread& thread, const Position& pos, const SearchFrame* frame,
                      const ReductionContext& node, const MoveFacts& m, Value alpha, int moveCount,
                      bool moveCountPruning) {
-    if (node.depth < LmrMinDepth || moveCount <= 1 + 2 * node.rootNode)
+    if (node.depth < LmrMinDepth || moveCount <= 1 + LmrRootUnreducedExtraMoves * node.rootNode)
         return false;
     const Piece captured = pos.capturedPiece();
     return !m.capture ||
@@ -665,7 +670,8 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
     const Depth maxNextDepth = rootNode ? depth : depth + 1;
 
     // A move ahead repeats a position: the side to move can at least claim the draw.
-    if (!rootNode && pos.halfmoveClock() >= 3 && alpha < DrawValue && pos.hasUpcomingRepetition(frame->ply)) {
+    if (!rootNode && pos.halfmoveClock() >= RepetitionMinClock && alpha < DrawValue &&
+        pos.hasUpcomingRepetition(frame->ply)) {
         alpha = drawValue(&thread);
         if (alpha >= beta)
             return alpha;
@@ -727,7 +733,7 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
         return *value;
 
     // Step 5: the move loop.
-    const PieceSquareHistory* pairTables[6] = {(frame - 1)->pairHistory, (frame - 2)->pairHistory, nullptr,
+    const PieceSquareHistory* pairTables[PairTablePlies] = {(frame - 1)->pairHistory, (frame - 2)->pairHistory, nullptr,
                                                (frame - 4)->pairHistory, nullptr, (frame - 6)->pairHistory};
     const Move counterMove = histories.counterMoves[pos.pieceOn(prevSq)][prevSq];
     MoveSelector selector(pos, tt.move, depth, &histories.quietHistory, &histories.shallowPlyHistory,
@@ -758,7 +764,8 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
 
         // 5b: pruning at shallow depth.
         if (!rootNode && pos.nonPawnMaterial(us) && bestValue > TbLossInMaxPly) {
-            moveCountPruning = moveCount >= (MoveCountPruningBase + depth * depth) / (2 - improving);
+            moveCountPruning =
+                moveCount >= (MoveCountPruningBase + depth * depth) / (MoveCountPruningDivisor - improving);
             const int lmrDepth = std::max(newDepth - reduction(improving, depth, moveCount), 0);
             if (skipAtShallowDepth(pos, frame, histories, pairTables, m, lmrDepth, depth, alpha))
                 continue;

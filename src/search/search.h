@@ -48,7 +48,7 @@ inline void unmakeSearchMove(Position& pos, Move m, EvalCaches& caches) {
 // A draw scores +1 or -1 by the parity of the searcher's node count, so that lines ending in
 // a repetition are not all exactly equal.
 inline Value drawValue(const PositionOwner* owner) {
-    return Value(-1 + 2 * int(owner->nodes.load(std::memory_order_relaxed) & 1));
+    return Value(owner->nodes.load(std::memory_order_relaxed) & 1 ? 1 : -1);
 }
 
 // `pv` = move followed by the child's line (which may be absent), ended by NoMove.

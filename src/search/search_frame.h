@@ -12,13 +12,15 @@ constexpr int FramesBeforeRoot = 7;
 constexpr int FrameCount = FramesBeforeRoot + MaxPly + 3;
 constexpr int FramesCleared = FramesBeforeRoot + 3;
 
+constexpr int KillerCount = 2;
+
 struct SearchFrame {
     Move* pv;                         // where this ply's principal variation goes (PV nodes)
     PieceSquareHistory* pairHistory;  // table selected by currentMove
     int ply;
     Move currentMove;
     Move excludedMove;
-    Move killers[2];
+    Move killers[KillerCount];
     Value staticEval;
     int historyScore;
     int moveCount;

@@ -12,6 +12,7 @@ constexpr int DefaultElo = 1350;
 constexpr int DefaultContempt = 24;  // centipawns
 constexpr int DefaultMoveOverhead = 10;  // milliseconds
 constexpr int DefaultSlowMover = 100;  // percent
+constexpr int DefaultSyzygyProbeLimit = 7;  // pieces
 
 struct SearchOptions {
     int multiPv = 1;
@@ -28,7 +29,7 @@ struct SearchOptions {
     bool showWdl = false;
     int syzygyProbeDepth = 1;
     bool syzygy50MoveRule = true;
-    int syzygyProbeLimit = 7;
+    int syzygyProbeLimit = DefaultSyzygyProbeLimit;
     bool useNnue = true;
     std::string evalFile = Eval::NNUE::DefaultNetworkName;
 };

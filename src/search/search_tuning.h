@@ -26,9 +26,13 @@ constexpr int EvalSwingBonusLimit = 1000;
 
 // From this fifty-move count on a stored value may miss the coming draw, so it cuts no more.
 constexpr int TableCutoffMaxClock = 90;
+// A table cutoff punishes the opponent's move when it was one of its first this many.
+constexpr int TableCutoffEarlyMoves = 2;
 
 // A tablebase result is stored this much deeper than the node, it being exact.
 constexpr Depth TablebaseStoreDepthBonus = 6;
+// A win or loss that the fifty-move rule turns into a draw scores this much either way.
+constexpr int TablebaseCursedValue = 2;
 
 // --- Pruning on the static evaluation -------------------------------------------------------
 
@@ -73,8 +77,9 @@ constexpr Depth PvWithoutTableMoveReduction = 2;
 
 // --- Move loop: pruning at shallow depth ------------------------------------------------------
 
-// Late moves are skipped after (base + depth^2) / (2 - improving) moves.
+// Late moves are skipped after (base + depth^2) / (divisor - improving) moves.
 constexpr int MoveCountPruningBase = 3;
+constexpr int MoveCountPruningDivisor = 2;
 
 // Quiet moves: continuation pruning below this reduced depth (one more after a good move),
 // futility up to the next with a margin per ply and a history sum under the bound, and SEE.
@@ -83,6 +88,7 @@ constexpr Depth QuietFutilityMaxDepth = 6;
 constexpr int QuietFutilityMargin = 266;
 constexpr int QuietFutilityMarginPerDepth = 170;
 constexpr int QuietFutilityHistoryBound = 27376;
+constexpr int QuietFutilityFarPairDivisor = 2;  // the pair table six plies back counts half
 // Quiet SEE threshold: -(base - min(depth, cap)) * depth^2.
 constexpr int QuietSeeBase = 30;
 constexpr Depth QuietSeeDepthCap = 18;
@@ -94,18 +100,33 @@ constexpr int CaptureSeeMarginPerDepth = 213;
 // Singular extension: from this depth, with a stored lower bound at most this much shallower.
 constexpr Depth SingularMinDepth = 7;
 constexpr Depth SingularTableDepthCut = 3;
-// singularBeta = ttValue - (formerPv + marginBase) * depth / 2; the search depth is
-// (depth - 1 + formerPvBonus * formerPv) / 2, the multi-cut check's (depth + 3) / 2.
+// singularBeta = ttValue - (formerPv + marginBase) * depth / marginDivisor; the search depth
+// is (depth - 1 + formerPvBonus * formerPv) / depthDivisor, the multi-cut check's
+// (depth + 3) / depthDivisor.
 constexpr int SingularMarginBase = 4;
+constexpr int SingularMarginDivisor = 2;
 constexpr int SingularFormerPvDepthBonus = 3;
+constexpr int SingularDepthDivisor = 2;
 constexpr Depth MultiCutDepthBonus = 3;
 
-// Past this fifty-move count an irreversible table move decides whether the game goes on.
+// A capture of more than a pawn that leaves at most this much non-pawn material is searched a
+// ply deeper.
+constexpr int EndgameCaptureMaxMaterial = 2 * RookValueMg;
+
+// Past this fifty-move count an irreversible table move decides whether the game goes on: it
+// is searched this much deeper.
 constexpr int ClockExtensionClock = 80;
+constexpr Depth ClockExtensionPlies = 2;
 
 // --- Move loop: late-move reductions ------------------------------------------------------------
 
 constexpr Depth LmrMinDepth = 3;
+// The first move is never reduced, nor the first three at the root.
+constexpr int LmrRootUnreducedExtraMoves = 2;
+// Plies more or less: on the PV path, at cut nodes, for a quiet move that escapes a capture.
+constexpr Depth LmrPvPathReduction = 2;
+constexpr Depth LmrCutNodeReduction = 2;
+constexpr Depth LmrEscapeReduction = 2;
 // Captures are reduced too when their history is below this (at non-PV nodes).
 constexpr int LmrCaptureHistoryBound = 4506;
 // A low table hit rate reduces every move; a high one reduces one ply less (in HitRateScale
@@ -147,11 +168,19 @@ constexpr Depth PvMarkMinDepth = 4;
 // Aspiration windows from this depth, this wide at first around the line's previous score.
 constexpr Depth AspirationMinDepth = 4;
 constexpr int AspirationDelta = 17;
-// "Contempt" is given in centipawns; it grows when ahead and shrinks when behind:
-// ct + (base - ct / 2) * score / (|score| + scale).
+// After a fail the window widens by delta / divisor + step.
+constexpr int AspirationGrowthDivisor = 4;
+constexpr int AspirationGrowthStep = 5;
+// "Contempt" is given in centipawns; it counts in full in the middlegame and by this divisor
+// in the endgame; it grows when ahead and shrinks when behind:
+// ct + (base - ct / divisor) * score / (|score| + scale).
 constexpr int ContemptUnit = 100;
+constexpr int ContemptEndgameDivisor = 2;
 constexpr int DynamicContemptBase = 113;
+constexpr int DynamicContemptDivisor = 2;
 constexpr int DynamicContemptScale = 147;
+// The best-move changes counted for the time decisions fade by this divisor per iteration.
+constexpr int BestMoveChangeDecay = 2;
 
 // --- Quiescence -----------------------------------------------------------------------------
 

@@ -12,9 +12,10 @@ constexpr double EloCurveScale = 143.4;
 constexpr double EloCurveExponent = 0.806;
 // A fractional level rounds up with the probability of its fraction, in steps of 1/1024.
 constexpr int FractionSteps = 1024;
-// The push of each line: weakness = base - 2 * level; push = (weakness * score gap + delta *
+// The push of each line: weakness = base - perLevel * level; push = (weakness * score gap + delta *
 // random(weakness)) / divisor.
 constexpr int WeaknessBase = 120;
+constexpr int WeaknessPerLevel = 2;
 constexpr unsigned PushDivisor = 128;
 
 }  // namespace
@@ -33,7 +34,7 @@ int strengthLevel(const SearchOptions& options, std::uint64_t randomDraw) {
 Move pickWeakerMove(const RootMoves& rootMoves, int level, std::size_t lines, RandomGenerator& random) {
     const int top = rootMoves[0].score;
     const int delta = std::min(top - rootMoves[lines - 1].score, int(PawnValueMg));
-    const int weakness = WeaknessBase - 2 * level;
+    const int weakness = WeaknessBase - WeaknessPerLevel * level;
     int best = -InfiniteValue;
     Move chosen = NoMove;
 

@@ -10,6 +10,9 @@
 #include "search/root_move.h"
 #include "search/search_options.h"
 
+// A weakened search looks at least at this many lines to pick among.
+constexpr std::size_t WeakenedSearchLines = 4;
+
 // The level 0..20 of a search; a fractional level from the Elo rating is rounded up with the
 // probability of its fraction, decided by the low ten bits of `randomDraw`.
 int strengthLevel(const SearchOptions& options, std::uint64_t randomDraw);

@@ -83,6 +83,9 @@ private:
     pthread_t nativeThread;
 };
 
+// The main thread's scores of the last iterations, which the time decisions compare with.
+constexpr int IterationScoresKept = 4;
+
 // Thread 0: woken by the command loop, it starts the others, manages time and reports.
 class MainThread : public Thread {
 public:
@@ -98,7 +101,7 @@ public:
 
     double lastTimeReduction = 1.0;
     Value previousBestScore = InfiniteValue;
-    Value iterationScores[4] = {};
+    Value iterationScores[IterationScoresKept] = {};
     int checkCountdown = 0;
     bool stopWhenPonderhit = false;
     std::atomic<bool> ponder{false};

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "board/movegen.h"
+#include "platform/processor_groups.h"
 #include "search/reductions.h"
 #include "search/thread.h"
 #include "search/time_manager.h"
@@ -23,7 +24,7 @@ void ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
         return;
 
     // Large pools spread over the machine's memory nodes.
-    bool bindToNode = n > 8;
+    bool bindToNode = n > NodeBindingMinThreads;
     threads.push_back(std::make_unique<MainThread>(0, bindToNode));
     while (threads.size() < n)
         threads.push_back(std::make_unique<Thread>(threads.size(), bindToNode));

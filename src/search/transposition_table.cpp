@@ -23,7 +23,10 @@ constexpr std::uint64_t BytesPerMebibyte = 1024 * 1024;
 // masking makes the age come out right across the counter's wrap-around (and keeps the low bits
 // of the entry out of it).
 constexpr int GenerationWrapOffset = 263;
-constexpr int GenerationMask = 0xF8;
+constexpr int GenerationMask = 0xFF & ~(GenerationStep - 1);
+// An entry of the same position is replaced by a shallower result only down to this many
+// plies less.
+constexpr int ReplaceDepthMargin = 4;
 // hashfull looks at this many clusters and counts in per mille.
 constexpr std::uint64_t HashfullSample = 1000;
 constexpr int PerMille = 1000;
@@ -63,7 +66,7 @@ void TranspositionTable::clear(std::size_t threadCount) {
     try {
         for (; i < n; ++i)
             workers.emplace_back([clearShare, i, n] {
-                if (n > 8)
+                if (n > NodeBindingMinThreads)
                     bindThreadToNode(i);
                 clearShare(i);
             });
@@ -81,7 +84,7 @@ TranspositionEntry* TranspositionTable::probe(Key key, bool& found) {
     const std::uint16_t check = std::uint16_t(key);
     for (int i = 0; i < ClusterSize; ++i)
         if (entries[i].keyCheck == check || !entries[i].storedDepth) {
-            entries[i].ageBound = std::uint8_t(currentGeneration | (entries[i].ageBound & 7));
+            entries[i].ageBound = std::uint8_t(currentGeneration | (entries[i].ageBound & ~GenerationMask));
             found = entries[i].storedDepth != 0;
             return &entries[i];
         }
@@ -108,10 +111,11 @@ void TranspositionTable::save(TranspositionEntry* entry, Key key, Value value, b
     // no move is given.
     if (move != NoMove || check != entry->keyCheck)
         entry->storedMove = std::uint16_t(move);
-    if (bound == BoundExact || check != entry->keyCheck || depth - DepthOffset > int(entry->storedDepth) - 4) {
+    if (bound == BoundExact || check != entry->keyCheck ||
+        depth - DepthOffset > int(entry->storedDepth) - ReplaceDepthMargin) {
         entry->keyCheck = check;
         entry->storedDepth = std::uint8_t(depth - DepthOffset);
-        entry->ageBound = std::uint8_t(currentGeneration | (int(pv) << 2) | bound);
+        entry->ageBound = std::uint8_t(currentGeneration | (int(pv) << PvFlagShift) | bound);
         entry->storedValue = std::int16_t(value);
         entry->storedEval = std::int16_t(eval);
         assert(entry->depth() == depth && entry->bound() == bound && entry->isPv() == pv &&

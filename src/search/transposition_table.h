@@ -8,13 +8,19 @@
 
 #include "board/types.h"
 
+// ageBound's fields: the bound in the lowest bits, then the PV flag, then the generation,
+// which counts in steps that leave the other two alone.
+constexpr int BoundMask = 3;
+constexpr int PvFlagShift = 2;
+constexpr int GenerationStep = 8;
+
 struct TranspositionEntry {
     Move move() const { return Move(storedMove); }
     Value value() const { return Value(storedValue); }
     Value eval() const { return Value(storedEval); }
     Depth depth() const { return Depth(storedDepth) + DepthOffset; }
-    Bound bound() const { return Bound(ageBound & 3); }
-    bool isPv() const { return (ageBound >> 2) & 1; }
+    Bound bound() const { return Bound(ageBound & BoundMask); }
+    bool isPv() const { return (ageBound >> PvFlagShift) & 1; }
 
     std::uint16_t keyCheck;   // low 16 bits of the key
     std::uint8_t storedDepth; // depth - DepthOffset; 0 marks an empty entry
@@ -25,16 +31,17 @@ struct TranspositionEntry {
 };
 
 constexpr int ClusterSize = 3;
+constexpr std::size_t ClusterBytes = 32;
 constexpr int KeyBits = 64;
 
 // Half a cache line.
 struct TranspositionCluster {
     TranspositionEntry entries[ClusterSize];
-    char padding[2];
+    char padding[ClusterBytes - ClusterSize * sizeof(TranspositionEntry)];
 };
 
 static_assert(sizeof(TranspositionEntry) == 10);
-static_assert(sizeof(TranspositionCluster) == 32);
+static_assert(sizeof(TranspositionCluster) == ClusterBytes);
 
 class TranspositionTable {
 public:
@@ -59,7 +66,7 @@ public:
     void save(TranspositionEntry* entry, Key key, Value value, bool pv, Bound bound, Depth depth, Move move,
               Value eval);
 
-    void newSearch() { currentGeneration = std::uint8_t(currentGeneration + 8); }
+    void newSearch() { currentGeneration = std::uint8_t(currentGeneration + GenerationStep); }
 
     // Per mille of the first 1000 clusters written or found in the current search.
     int hashfull() const;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reports the shape of the sources under src/: files and functions over a line limit, the
-numeric literals of two or more digits in src/search that are not the value of a named
-constant (a `constexpr` definition), and includes that go against the one-way order between
-folders.
+numeric literals other than 0 and 1 in src/search that are neither the value of a named
+constant (a `constexpr` definition) nor in the short allow-list below, and includes that go
+against the one-way order between folders.
 
     tools/code_shape/code_shape.py [--root DIR] [--limit 150] [long|literals|includes]...
 
@@ -24,6 +24,25 @@ ALLOWED = {
     "search": {"eval", "nnue", "tablebases", "board", "platform"},
     "uci": {"search", "eval", "nnue", "tablebases", "board", "platform"},
 }
+
+# Literals in src/search that are not tuning numbers, each with why; a literal is allowed where
+# it lies inside a match of one of these.
+ALLOWED_LITERALS = [
+    # A frame a fixed number of plies from the node's: the frames before the root are there
+    # for these reads.
+    (r"\bframe [+-] [2-7]\b", "frame offsets"),
+    # The pair tables of the frames 1, 2, 4 and 6 plies back, by their place in the node's
+    # array (entry k is the frame k + 1 plies back).
+    (r"\bpairTables\[[0-5]\]|\bpair\([0-5]\)", "pair tables by plies back"),
+    # A mate's distance in moves from its distance in plies: two plies make a move.
+    (r"\(MateValue - v \+ 1\) / 2|\(-MateValue - v\) / 2", "plies to moves"),
+    # The midpoint of the aspiration window.
+    (r"\(alpha \+ beta\) / 2", "window midpoint"),
+    # A cubic's coefficients by power, and rounding to the nearest whole number.
+    (r"\bWinRate(Centre|Width)\[[0-3]\]|\bint\(0\.5 \+", "cubic coefficients, rounding"),
+    # Tables indexed by two yes-or-no facts.
+    (r"PieceSquareHistory\[2\]\[2\]", "tables by two flags"),
+]
 
 # A line that names a number: a constant's definition or a check on a type's size.
 NAMING_LINE = re.compile(r"\s*(((static|inline)\s+)*constexpr\s+[\w:<>, ]+?\s+\w+(\[[^\]]*\])*\s*=[^=]|static_assert\b)")
@@ -70,24 +89,31 @@ def report_long(root, limit):
                 print(f"  {count:5d}  {p.relative_to(root)}:{start}  {name}")
 
 
+def is_zero_or_one(literal):
+    try:
+        return float(literal.replace("'", "")) in (0.0, 1.0)
+    except ValueError:  # hexadecimal and the like are never 0 or 1 spelt out
+        return False
+
+
 def report_literals(root):
     bad = 0
-    print("Literals of two or more digits in src/search outside the definitions of named constants:")
+    print("Literals other than 0 and 1 in src/search outside named constants and the allow-list:")
     for p in sorted((root / "src" / "search").glob("*")):
         if p.suffix not in (".cpp", ".h"):
             continue
         for n, line in enumerate(strip_comments_and_strings(p.read_text()).split("\n"), 1):
             if NAMING_LINE.match(line):
                 continue
-            for m in re.finditer(r"(?<![\w.])(\d[\d']*\.?\d*(?:[eE][-+]?\d+)?)[uUlLfF]*(?![\w.])", line):
-                number = re.split("[eE]", m.group(1))[0].replace("'", "")
-                digits = number.replace(".", "").lstrip("0")
-                if "." in number:
-                    digits = digits.rstrip("0")  # 1.0 and 2.50 carry one and two digits
-                if len(digits) >= 2:
-                    print(f"  {p.relative_to(root)}:{n}: {line.strip()}")
-                    bad += 1
-                    break
+            allowed = [m.span() for pattern, _ in ALLOWED_LITERALS for m in re.finditer(pattern, line)]
+            for m in re.finditer(r"(?<![\w.])(\d[\w']*(?:\.\d*)?(?:[eE][-+]?\d+)?)(?![\w.])", line):
+                if is_zero_or_one(re.sub("[uUlLfF]+$", "", m.group(1))):
+                    continue
+                if any(start <= m.start() and m.end() <= end for start, end in allowed):
+                    continue
+                print(f"  {p.relative_to(root)}:{n}: {line.strip()}")
+                bad += 1
+                break
     print(f"  ({bad} lines)")
     return bad
 
