@@ -10,6 +10,7 @@
 #include "search/thread.h"
 #include "uci/command_loop.h"
 #include "uci/engine_options.h"
+#include "uci/search_report_text.h"
 #include "uci/identification.h"
 
 int main(int argc, char* argv[]) {
@@ -25,7 +26,7 @@ int main(int argc, char* argv[]) {
     Eval::buildEndgameRegistry();
 
     Threads.setThreadCount(std::size_t(Options["Threads"].number()), std::size_t(Options["Hash"].number()));
-    Threads.clearSearch(Options["SyzygyPath"].text());
+    Threads.clearSearch(Options["SyzygyPath"].text(), standardOutputListener());
     Eval::NNUE::init(Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
 
     commandLoop(argc, argv);

@@ -2,14 +2,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 
 #include "nnue/embedded_network.h"
 #include "nnue/memory_buffer.h"
 #include "nnue/network_file.h"
 #include "nnue/nnue.h"
 #include "platform/command_line.h"
-#include "platform/sync_output.h"
 
 namespace Eval::NNUE {
 
@@ -76,28 +74,14 @@ void init(bool useNnue, const std::string& evalFile) {
                                      : failure);
 }
 
-void verifyNetwork(bool useNnue, const std::string& evalFile) {
+void verifyNetwork(bool useNnue, const std::string& evalFile, NetworkReporter& reporter) {
     if (useNnue && !holds(evalFile)) {
-        const char* prefix = "info string ERROR: ";
-        std::cout << SyncOutput::Lock << prefix << "If the UCI option \"Use NNUE\" is set to true, network evaluation"
-                  << " parameters compatible with the engine must be available.\n"
-                  << prefix << "The option is set to true, but the network file " << evalFile
-                  << " was not loaded: " << loadFailure << ".\n"
-                  << prefix << "The UCI option EvalFile might need to specify the full path, including the directory"
-                  << " name, to the network file.\n"
-                  << prefix << "The default network is built into the engine: set EvalFile back to "
-                  << DefaultNetworkName << " to use it, or give the path of a network file.\n"
-                  << prefix << "The engine will be terminated now." << std::endl
-                  << SyncOutput::Unlock;
-        // Called from a search thread too: ending at once (the lines are flushed) avoids running
-        // the program's destructors while other threads still use them.
+        reporter.onNetworkMissing(evalFile, loadFailure);
+        // Called from a search thread too: ending at once avoids running the program's
+        // destructors while other threads still use them.
         std::_Exit(EXIT_FAILURE);
     }
-    std::cout << SyncOutput::Lock
-              << (useNnue ? "info string NNUE evaluation using " + evalFile + " enabled"
-                          : std::string("info string classical evaluation enabled"))
-              << std::endl
-              << SyncOutput::Unlock;
+    reporter.onEvaluationInUse(useNnue, evalFile);
 }
 
 }  // namespace Eval::NNUE

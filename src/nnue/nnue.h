@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "nnue/network_reporter.h"
 #include "nnue/record_stack.h"
 
 namespace Eval::NNUE {
@@ -21,9 +22,9 @@ extern std::string loadedNetworkName;
 // is already held.
 void init(bool useNnue, const std::string& evalFile);
 
-// Before every search and `eval`: ends the program with the error lines when a needed network
-// is missing, otherwise prints which evaluation is enabled.
-void verifyNetwork(bool useNnue, const std::string& evalFile);
+// Before every search and `eval`: when a needed network is missing, reports why and ends the
+// program; otherwise reports which evaluation is in use.
+void verifyNetwork(bool useNnue, const std::string& evalFile, NetworkReporter& reporter);
 
 struct RefreshCache;
 struct AccumulatorRecord;

@@ -111,7 +111,7 @@ void MainThread::search() {
     const Color us = rootPosition.sideToMove();
     Time.init(Threads.limits, us, rootPosition.gamePly(), options);
     TT.newSearch();
-    Eval::NNUE::verifyNetwork(options.useNnue, options.evalFile);
+    Eval::NNUE::verifyNetwork(options.useNnue, options.evalFile, Threads.listener());
 
     if (rootMoves.empty()) {
         rootMoves.emplace_back(NoMove);

@@ -1,16 +1,20 @@
 // What a search reports, as records: the lines of its iterations, the root move it is on, its
-// best and ponder move, and the counts of a perft. The layer that starts a search supplies the
-// listener: the protocol writes the records as text, tests and tools keep or ignore them.
-// The search calls it from its main thread once per report, never per node.
+// best and ponder move, the counts of a perft, and what the evaluation and the tables it
+// loads have to say. The layer that starts a search supplies the listener: the protocol writes
+// the records as text, tests and tools keep or ignore them. The search calls it from its main
+// thread once per report, never per node.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "board/types.h"
+#include "nnue/network_reporter.h"
 #include "platform/clock.h"
+#include "tablebases/tablebase_reporter.h"
 
 // Whether a line's score is exact or only a bound left by a window that failed high or low.
 enum class ScoreBound { Exact, Lower, Upper };
@@ -53,7 +57,7 @@ struct BestMove {
     bool chess960 = false;
 };
 
-class SearchListener {
+class SearchListener : public Eval::NNUE::NetworkReporter, public Tablebases::TablebaseReporter {
 public:
     virtual ~SearchListener() = default;
 
@@ -70,16 +74,4 @@ public:
     virtual void onPerftMove(Move move, std::uint64_t count, bool chess960) = 0;
     virtual void onPerftTotal(std::uint64_t total, bool stopped) = 0;
     virtual void onPerftRefused(Depth depth, Depth maxDepth) = 0;
-};
-
-// For a caller that only wants the search's result from its threads.
-class SilentSearchListener final : public SearchListener {
-public:
-    void onPvLines(const std::vector<PvLine>&) override {}
-    void onNoLegalMoves(Value) override {}
-    void onCurrentMove(const CurrentMove&) override {}
-    void onBestMove(const BestMove&) override {}
-    void onPerftMove(Move, std::uint64_t, bool) override {}
-    void onPerftTotal(std::uint64_t, bool) override {}
-    void onPerftRefused(Depth, Depth) override {}
 };

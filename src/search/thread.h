@@ -115,8 +115,9 @@ public:
     // Recreates the threads (0 destroys them all), then resizes and clears the transposition
     // table and rebuilds the reduction table.
     void setThreadCount(std::size_t n, std::size_t hashMebibytes);
-    // Forgets everything learnt: table, histories, node budget; then reloads the tablebases.
-    void clearSearch(const std::string& syzygyPath);
+    // Forgets everything learnt: table, histories, node budget; then reloads the tablebases,
+    // which report to `reporter`.
+    void clearSearch(const std::string& syzygyPath, Tablebases::TablebaseReporter& reporter);
     // Hands a search to the main thread and returns at once. A state list in `slot` is taken
     // over (the slot becomes empty); an empty slot keeps the game history handed in before.
     // The search reports to `listener`, which must outlive it.

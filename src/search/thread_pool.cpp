@@ -41,12 +41,12 @@ void ThreadPool::resetThreads() {
     main()->lastTimeReduction = 1.0;
 }
 
-void ThreadPool::clearSearch(const std::string& syzygyPath) {
+void ThreadPool::clearSearch(const std::string& syzygyPath, Tablebases::TablebaseReporter& reporter) {
     endSearch();
     Time.availableNodes = 0;
     TT.clear(size());
     resetThreads();
-    Tablebases::init(syzygyPath);
+    Tablebases::init(syzygyPath, reporter);
 }
 
 void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const SearchLimits& searchLimits,

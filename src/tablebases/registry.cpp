@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <deque>
-#include <iostream>
 #include <mutex>
 #include <vector>
 
 #include "platform/fatal_error.h"
-#include "platform/sync_output.h"
 #include "tablebases/encoding_tables.h"
 #include "tablebases/table_file.h"
 #include "tablebases/table_parser.h"
@@ -34,6 +32,7 @@ struct TablebaseRegistry {
     std::deque<DtzTable> dtzTables;
     IndexSlot index[IndexSize + 1];  // the extra empty slot ends every lookup
     std::vector<std::string> directories;
+    TablebaseReporter* reporter = nullptr;  // of the damaged files
 
     void clear() {
         std::fill(std::begin(index), std::end(index), IndexSlot());
@@ -147,8 +146,9 @@ std::string tableCode(const Position& pos, Key strongKey) {
                                           : letters[Black] + "v" + letters[White];
 }
 
-void init(const std::string& paths) {
+void init(const std::string& paths, TablebaseReporter& reporter) {
     Registry.clear();
+    Registry.reporter = &reporter;
     largestTableSize = 0;
     Registry.directories = splitPathList(paths);
     if (paths.empty() || paths == "<empty>")
@@ -160,9 +160,7 @@ void init(const std::string& paths) {
         if (TBFile(Registry.directories, code + ".rtbw").isOpen())
             Registry.add(code);
 
-    std::cout << SyncOutput::Lock << "info string Found " << Registry.wdlTables.size() << " tablebases"
-              << std::endl
-              << SyncOutput::Unlock;
+    reporter.onTablebasesFound(Registry.wdlTables.size());
 }
 
 template <TableKind Kind>
@@ -191,13 +189,13 @@ const std::uint8_t* ensureMapped(TableRecord<Kind>& table, const Position& pos) 
     if (file.isOpen()) {
         // A damaged file is reported once and then treated as missing.
         if (file.size() % 64 != 16)
-            std::cerr << "Corrupt tablebase file " << file.fullName() << std::endl;
+            Registry.reporter->onDamagedTable(file.fullName(), TableDamage::WrongSize);
         else {
             table.mapping = file.mapWhole();
             if (parseTable(table, code, table.mapping.data(), table.mapping.size()))
                 table.baseAddress = table.mapping.data();
             else {
-                std::cerr << "Corrupted table in file " << file.fullName() << std::endl;
+                Registry.reporter->onDamagedTable(file.fullName(), TableDamage::BadContents);
                 table.mapping.unmap();
             }
         }

@@ -14,7 +14,7 @@ template <TableKind Kind>
 TableRecord<Kind>* findTable(Key key);
 
 // Maps and parses the table's file on its first use. The file's start, or null when the file is
-// missing or damaged (reported once on standard error; the table then stays unusable).
+// missing or damaged (reported once to the registry's reporter; the table then stays unusable).
 template <TableKind Kind>
 const std::uint8_t* ensureMapped(TableRecord<Kind>& table, const Position& pos);
 

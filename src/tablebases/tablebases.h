@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "tablebases/tablebase_reporter.h"
 
 namespace Tablebases {
 
@@ -13,9 +14,10 @@ enum ProbeState : int { ProbeFailed = 0, ProbeOk = 1, ProbeOpponentSide = -1, Pr
 extern int largestTableSize;  // pieces of the largest table found, 0 when none
 
 // Forgets all tables and registers those found in the directories of the path list (separated by
-// ";" or ":"; "<empty>" or empty text: none), printing how many were found. Files are mapped on
-// their first probe.
-void init(const std::string& paths);
+// ";" or ":"; "<empty>" or empty text: none), reporting how many were found when there was a
+// path to look in. Files are mapped on their first probe; damaged ones are reported then to
+// `reporter`, which must outlive the tables.
+void init(const std::string& paths, TablebaseReporter& reporter);
 
 // Both need no castling rights and at most largestTableSize pieces; the position is restored.
 WdlScore probeWdl(Position& pos, ProbeState* result);

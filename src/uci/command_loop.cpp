@@ -294,7 +294,7 @@ void evalCommand(const Position& pos, std::ostream& out) {
     Position p;
     p.setFromFen(pos.toFen(), chess960Option(), &states.back(), positionOwner());
 
-    Eval::NNUE::verifyNetwork(Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
+    Eval::NNUE::verifyNetwork(Options["Use NNUE"].number() != 0, Options["EvalFile"].text(), standardOutputListener());
     out << SyncOutput::Lock << "\n" << Eval::traceEvaluation(p, evalCaches()) << std::endl << SyncOutput::Unlock;
 }
 
@@ -331,7 +331,7 @@ bool runCommand(const std::string& line, Position& pos, PositionStateListPtr& st
     } else if (command == "ponderhit")
         Threads.ponderhit();
     else if (command == "ucinewgame")
-        Threads.clearSearch(Options["SyzygyPath"].text());
+        Threads.clearSearch(Options["SyzygyPath"].text(), standardOutputListener());
     else if (command == "uci")
         out << SyncOutput::Lock << "id name " << engineIdentity(true) << "\n"
                   << Options << "\nuciok" << std::endl << SyncOutput::Unlock;

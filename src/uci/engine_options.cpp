@@ -6,6 +6,7 @@
 #include "search/transposition_table.h"
 #include "tablebases/tablebases.h"
 #include "uci/debug_log.h"
+#include "uci/search_report_text.h"
 
 OptionTable Options;
 
@@ -41,7 +42,7 @@ void fillOptions(OptionTable& table) {
                   return std::string();
               }));
     table.add("Clear Hash", Option::button([&table](const Option&) {
-                  Threads.clearSearch(table["SyzygyPath"].text());
+                  Threads.clearSearch(table["SyzygyPath"].text(), standardOutputListener());
                   return std::string();
               }));
     table.add("Ponder", Option::check(false));
@@ -57,7 +58,7 @@ void fillOptions(OptionTable& table) {
     table.add("UCI_ShowWDL", Option::check(false));
     table.add("SyzygyPath", Option::string("<empty>", [](const Option& o) {
                   endSearch();
-                  Tablebases::init(o.text());
+                  Tablebases::init(o.text(), standardOutputListener());
                   return std::string();
               }));
     table.add("SyzygyProbeDepth", Option::spin(1, 1, 100));

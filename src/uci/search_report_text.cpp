@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "board/move_text.h"
+#include "nnue/nnue.h"
 #include "platform/sync_output.h"
 
 namespace {
@@ -88,7 +89,34 @@ void ProtocolListener::onPerftRefused(Depth depth, Depth maxDepth) {
     write("info string perft depth " + std::to_string(depth) + " refused: allowed 1 to " + std::to_string(maxDepth));
 }
 
+void ProtocolListener::onEvaluationInUse(bool network, const std::string& evalFile) {
+    write(network ? "info string NNUE evaluation using " + evalFile + " enabled"
+                  : "info string classical evaluation enabled");
+}
+
+void ProtocolListener::onNetworkMissing(const std::string& evalFile, const std::string& why) {
+    const std::string prefix = "info string ERROR: ";
+    write(prefix + "If the UCI option \"Use NNUE\" is set to true, network evaluation parameters compatible with " +
+          "the engine must be available.\n" + prefix + "The option is set to true, but the network file " + evalFile +
+          " was not loaded: " + why + ".\n" + prefix +
+          "The UCI option EvalFile might need to specify the full path, including the directory name, to the " +
+          "network file.\n" + prefix + "The default network is built into the engine: set EvalFile back to " +
+          Eval::NNUE::DefaultNetworkName + " to use it, or give the path of a network file.\n" + prefix +
+          "The engine will be terminated now.");
+}
+
+void ProtocolListener::onTablebasesFound(std::size_t count) {
+    write("info string Found " + std::to_string(count) + " tablebases");
+}
+
+void ProtocolListener::onDamagedTable(const std::string& path, Tablebases::TableDamage damage) {
+    errors << SyncOutput::Lock
+           << (damage == Tablebases::TableDamage::WrongSize ? "Corrupt tablebase file " : "Corrupted table in file ")
+           << path << std::endl
+           << SyncOutput::Unlock;
+}
+
 ProtocolListener& standardOutputListener() {
-    static ProtocolListener listener(std::cout);
+    static ProtocolListener listener(std::cout, std::cerr);
     return listener;
 }

@@ -1,4 +1,5 @@
-// The protocol's text of the search's reports: `info` lines, `bestmove`, perft counts.
+// The protocol's text of the search's reports: `info` lines, `bestmove`, perft counts, the
+// messages of the evaluation and of the tables.
 #pragma once
 
 #include <iosfwd>
@@ -16,10 +17,10 @@ std::string wdlText(const WinDrawLoss& wdl);
 std::string pvLineText(const PvLine& line);
 
 // Writes each report as protocol text, a whole report at a time under the output lock, and
-// flushes it: the other side waits for these lines.
+// flushes it: the other side waits for these lines. Damaged tables are told on `errors`.
 class ProtocolListener final : public SearchListener {
 public:
-    explicit ProtocolListener(std::ostream& out) : out(out) {}
+    ProtocolListener(std::ostream& out, std::ostream& errors) : out(out), errors(errors) {}
 
     void onPvLines(const std::vector<PvLine>& lines) override;
     void onNoLegalMoves(Value score) override;
@@ -28,12 +29,18 @@ public:
     void onPerftMove(Move move, std::uint64_t count, bool chess960) override;
     void onPerftTotal(std::uint64_t total, bool stopped) override;
     void onPerftRefused(Depth depth, Depth maxDepth) override;
+    void onEvaluationInUse(bool network, const std::string& evalFile) override;
+    void onNetworkMissing(const std::string& evalFile, const std::string& why) override;
+    void onTablebasesFound(std::size_t count) override;
+    void onDamagedTable(const std::string& path, Tablebases::TableDamage damage) override;
 
 private:
     void write(const std::string& text);
 
     std::ostream& out;
+    std::ostream& errors;
 };
 
-// The listener of the engine's searches: the protocol on standard output.
+// The listener of the engine's searches and loads: the protocol on standard output, damaged
+// tables on standard error.
 ProtocolListener& standardOutputListener();

@@ -181,6 +181,16 @@ TEST(NetworkLoading, HugeDescriptionIsSkippedNotRead) {
     EXPECT_LT(file.pulled, 2 * body);
 }
 
+// Keeps the evaluations reported in use; a missing network is written to standard error, where
+// a death test reads what the ending program reported.
+struct RecordingReporter : NetworkReporter {
+    void onEvaluationInUse(bool network, const std::string& evalFile) override { inUse.emplace_back(network, evalFile); }
+    void onNetworkMissing(const std::string& evalFile, const std::string& why) override {
+        std::cerr << "missing " << evalFile << ": " << why << std::endl;
+    }
+    std::vector<std::pair<bool, std::string>> inUse;
+};
+
 // The on-disk search: working directory (the name as given) and then the program's directory.
 class NetworkSearch : public ::testing::Test {
 protected:
@@ -218,9 +228,8 @@ TEST_F(NetworkSearch, FilesAreFoundByPathAndInTheProgramDirectory) {
 
     // A network called "None" that exists nowhere is not mistaken for the missing one.
     init(true, "None");
-    testing::internal::CaptureStdout();
-    EXPECT_EXIT(verifyNetwork(true, "None"), testing::ExitedWithCode(1), "");
-    testing::internal::GetCapturedStdout();
+    RecordingReporter reporter;
+    EXPECT_EXIT(verifyNetwork(true, "None", reporter), testing::ExitedWithCode(1), "missing None: ");
 
     // Back to the default name: the embedded network loads again.
     init(true, DefaultNetworkName);
@@ -241,16 +250,13 @@ TEST_F(NetworkSearch, SwitchedOffNothingIsLoadedOrRequired) {
     EXPECT_FALSE(useNetwork);
     EXPECT_EQ(loadedNetworkName, DefaultNetworkName);  // kept, not released
 
-    testing::internal::CaptureStdout();
-    verifyNetwork(false, "nowhere.nnue");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "info string classical evaluation enabled\n");
-
+    RecordingReporter reporter;
+    verifyNetwork(false, "nowhere.nnue", reporter);
     init(true, DefaultNetworkName);
     EXPECT_TRUE(useNetwork);
-    testing::internal::CaptureStdout();
-    verifyNetwork(true, DefaultNetworkName);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "info string NNUE evaluation using nn-62ef826d1a6d.nnue enabled\n");
+    verifyNetwork(true, DefaultNetworkName, reporter);
+    const std::vector<std::pair<bool, std::string>> expected = {{false, "nowhere.nnue"}, {true, DefaultNetworkName}};
+    EXPECT_EQ(reporter.inUse, expected);
 }
 
 std::string escapedForRegex(const std::string& text) {
@@ -263,29 +269,16 @@ std::string escapedForRegex(const std::string& text) {
     return escaped;
 }
 
-TEST_F(NetworkSearch, MissingNeededNetworkEndsTheProgramWithFiveLines) {
+TEST_F(NetworkSearch, MissingNeededNetworkIsReportedWithTheReasonAndEndsTheProgram) {
     init(true, "nowhere.nnue");
     const std::string expected =
-        "info string ERROR: If the UCI option \"Use NNUE\" is set to true, network evaluation parameters compatible "
-        "with the engine must be available.\n"
-        "info string ERROR: The option is set to true, but the network file nowhere.nnue was not loaded: not found "
-        "in the working directory nor in " +
-        CommandLine::programDirectory + ".\n" +
-        "info string ERROR: The UCI option EvalFile might need to specify the full path, including the directory "
-        "name, to the network file.\n"
-        "info string ERROR: The default network is built into the engine: set EvalFile back to "
-        "nn-62ef826d1a6d.nnue to use it, or give the path of a network file.\n"
-        "info string ERROR: The engine will be terminated now.\n";
+        "missing nowhere.nnue: not found in the working directory nor in " + CommandLine::programDirectory + "\n";
     std::string pattern = "^";
     pattern += escapedForRegex(expected);
     pattern += "$";
-    // The lines go to standard output; the child sends it to the stream the check reads.
-    EXPECT_EXIT(
-        {
-            std::cout.rdbuf(std::cerr.rdbuf());
-            verifyNetwork(true, "nowhere.nnue");
-        },
-        testing::ExitedWithCode(1), pattern);
+    RecordingReporter reporter;
+    EXPECT_EXIT(verifyNetwork(true, "nowhere.nnue", reporter), testing::ExitedWithCode(1), pattern);
+    EXPECT_TRUE(reporter.inUse.empty());
 }
 
 }  // namespace

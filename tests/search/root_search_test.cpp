@@ -17,7 +17,9 @@ TEST(RootSearch, DepthOneIsOneIterationThenBestmove) {
     EXPECT_EQ(report.lines[0].depth, 1);
     EXPECT_EQ(report.lines[0].multiPv, 1u);
     EXPECT_EQ(report.lines[0].bound, ScoreBound::Exact);
-    EXPECT_EQ(report.order, (std::vector{SearchReport::Lines, SearchReport::Best})) << "bestmove comes last";
+    EXPECT_EQ(report.order, (std::vector{SearchReport::Evaluation, SearchReport::Lines, SearchReport::Best}))
+        << "the evaluation in use first, bestmove last";
+    EXPECT_EQ(report.evaluationsInUse, std::vector<bool>{false});
 
     Position pos;
     PositionState st;
@@ -260,7 +262,7 @@ TEST(RootSearch, TablebaseProbesInsideTheTree) {
     const std::string path = CORVATINE_SYZYGY_DIR;
     if (!std::ifstream(path + "/KNPvK.rtbw"))
         GTEST_SKIP() << "no tablebases in " << path;
-    Threads.clearSearch(path);
+    Threads.clearSearch(path, recorder());
     // Six pieces at the root; the rook trade leads into a five-piece table.
     const SearchReport report = searchReport({"4k3/8/8/8/8/8/r3P3/R3K1N1 w - - 0 1", {}}, depthLimit(10));
     ASSERT_FALSE(report.lines.empty());

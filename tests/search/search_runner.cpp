@@ -21,7 +21,7 @@ public:
         Eval::buildEndgameRegistry();
         Eval::NNUE::init(false, Eval::NNUE::DefaultNetworkName);
         Threads.setThreadCount(1, 16);
-        Threads.clearSearch("<empty>");
+        Threads.clearSearch("<empty>", recorder());
     }
     void TearDown() override { Threads.setThreadCount(0, 0); }
 };
@@ -113,6 +113,26 @@ void RecordingListener::onPerftRefused(Depth, Depth) {
     ++report.perftRefusals;
 }
 
+void RecordingListener::onEvaluationInUse(bool network, const std::string&) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report.order.push_back(SearchReport::Evaluation);
+    report.evaluationsInUse.push_back(network);
+}
+
+void RecordingListener::onTablebasesFound(std::size_t count) {
+    std::lock_guard<std::mutex> lock(mutex);
+    report.order.push_back(SearchReport::Tablebases);
+    report.tablebasesFound.push_back(count);
+}
+
+void RecordingListener::onNetworkMissing(const std::string& evalFile, const std::string& why) {
+    ADD_FAILURE() << "network " << evalFile << " missing: " << why;
+}
+
+void RecordingListener::onDamagedTable(const std::string& path, Tablebases::TableDamage) {
+    ADD_FAILURE() << "damaged table " << path;
+}
+
 SearchReport RecordingListener::take() {
     std::lock_guard<std::mutex> lock(mutex);
     return std::exchange(report, SearchReport());
@@ -124,5 +144,5 @@ RecordingListener& recorder() {
 }
 
 void clearSearch() {
-    Threads.clearSearch("<empty>");
+    Threads.clearSearch("<empty>", recorder());
 }

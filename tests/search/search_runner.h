@@ -25,7 +25,7 @@ SearchOptions testOptions();
 
 // Everything one search reported, in the order of the reports.
 struct SearchReport {
-    enum Kind { Lines, NoLegalMoves, Current, Best, PerftCount, PerftEnd, PerftRefusal };
+    enum Kind { Lines, NoLegalMoves, Current, Best, PerftCount, PerftEnd, PerftRefusal, Evaluation, Tablebases };
     std::vector<Kind> order;
     std::vector<std::vector<PvLine>> blocks;  // each onPvLines call
     std::vector<PvLine> lines;                // the blocks' lines one after the other
@@ -35,6 +35,8 @@ struct SearchReport {
     std::vector<std::pair<Move, std::uint64_t>> perftCounts;
     std::vector<std::pair<std::uint64_t, bool>> perftTotals;
     int perftRefusals = 0;
+    std::vector<bool> evaluationsInUse;  // true for the network
+    std::vector<std::size_t> tablebasesFound;
 
     // The text of the one best move, or "(missing or repeated)".
     std::string bestMoveText() const;
@@ -50,6 +52,11 @@ public:
     void onPerftMove(Move move, std::uint64_t count, bool chess960) override;
     void onPerftTotal(std::uint64_t total, bool stopped) override;
     void onPerftRefused(Depth depth, Depth maxDepth) override;
+    void onEvaluationInUse(bool network, const std::string& evalFile) override;
+    void onTablebasesFound(std::size_t count) override;
+    // The search tests need neither: a report of them fails the test.
+    void onNetworkMissing(const std::string& evalFile, const std::string& why) override;
+    void onDamagedTable(const std::string& path, Tablebases::TableDamage damage) override;
 
     // What was reported since the last call.
     SearchReport take();

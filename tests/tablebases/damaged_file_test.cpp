@@ -69,7 +69,7 @@ TEST(TablebaseDamagedFiles, DamagedFilesAreReportedOnceAndActAsMissing) {
         struct Damage {
             const char* what;
             Bytes bytes;
-            const char* message;
+            TableDamage kind;
         };
         Bytes zeros(original.size(), 0);
         Bytes headerOnly = zeros;
@@ -77,22 +77,21 @@ TEST(TablebaseDamagedFiles, DamagedFilesAreReportedOnceAndActAsMissing) {
         Bytes halved(original.begin(), original.begin() + std::ptrdiff_t((original.size() / 2) / 64 * 64 + 16));
         Bytes shortened(original.begin(), original.end() - 1);
         const Damage damages[] = {
-            {"empty", Bytes(), "Corrupt tablebase file "},
-            {"one byte short", shortened, "Corrupt tablebase file "},
-            {"zero-filled", zeros, "Corrupted table in file "},
-            {"only the magic", headerOnly, "Corrupted table in file "},
-            {"halved", halved, "Corrupted table in file "},
+            {"empty", Bytes(), TableDamage::WrongSize},
+            {"one byte short", shortened, TableDamage::WrongSize},
+            {"zero-filled", zeros, TableDamage::BadContents},
+            {"only the magic", headerOnly, TableDamage::BadContents},
+            {"halved", halved, TableDamage::BadContents},
         };
         for (const Damage& damage : damages) {
             SCOPED_TRACE(std::string(file) + " " + damage.what);
             const std::string path = damaged.path() + PathSeparator + file;
             writeFile(path, damage.bytes);
-            testing::internal::CaptureStdout();
-            init(paths);
-            testing::internal::GetCapturedStdout();
-            testing::internal::CaptureStderr();
+            init(paths, tableReports());
+            tableReports().takeDamaged();
             const ProbeOutcome outcome = probeMany(codeOf(file), 50);
-            EXPECT_EQ(testing::internal::GetCapturedStderr(), damage.message + path + "\n");
+            const std::vector<RecordingTablebaseReporter::Damage> once = {{path, damage.kind}};
+            EXPECT_EQ(tableReports().takeDamaged(), once);
             EXPECT_TRUE(outcome.anyFailed);
             std::filesystem::remove(path);
         }
@@ -118,13 +117,10 @@ TEST(TablebaseDamagedFiles, RandomDamageNeverCrashes) {
                 bytes[4 + random() % (region - 4)] = char(random());
             writeFile(path, bytes);
             SCOPED_TRACE(std::string(file) + " variant " + std::to_string(variant));
-            testing::internal::CaptureStdout();
-            init(paths);
-            testing::internal::GetCapturedStdout();
-            testing::internal::CaptureStderr();
+            init(paths, tableReports());
+            tableReports().takeDamaged();
             probeMany(codeOf(file), 40);
-            const std::string messages = testing::internal::GetCapturedStderr();
-            EXPECT_LE(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+            EXPECT_LE(tableReports().takeDamaged().size(), 1u);
         }
         std::filesystem::remove(path);
     }

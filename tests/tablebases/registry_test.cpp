@@ -17,10 +17,11 @@ namespace {
 
 using namespace Tablebases;
 
-std::string initOutput(const std::string& paths) {
-    testing::internal::CaptureStdout();
-    init(paths);
-    return testing::internal::GetCapturedStdout();
+// The table counts that loading the path list reports.
+std::vector<std::size_t> initReports(const std::string& paths) {
+    tableReports().takeFound();
+    init(paths, tableReports());
+    return tableReports().takeFound();
 }
 
 struct Probe {
@@ -52,8 +53,8 @@ TEST(TablebaseRegistry, NoPathFindsNothingAndSaysNothing) {
     REQUIRE_TEST_TABLES();
     for (const char* paths : {"<empty>", ""}) {
         SCOPED_TRACE(paths);
-        init(TestTableDirectory);
-        EXPECT_EQ(initOutput(paths), "");
+        init(TestTableDirectory, tableReports());
+        EXPECT_EQ(initReports(paths), std::vector<std::size_t>{});
         EXPECT_EQ(largestTableSize, 0);
         EXPECT_EQ(probe("8/8/8/8/8/8/1R6/k1K5 w - - 0 1").wdlState, ProbeFailed);
     }
@@ -63,7 +64,7 @@ TEST(TablebaseRegistry, PathsWithoutTablesFindNone) {
     TempDirectory empty("empty");
     for (const std::string& paths : {empty.path(), empty.path() + "/missing", std::string(";"), std::string(":;:")}) {
         SCOPED_TRACE(paths);
-        EXPECT_EQ(initOutput(paths), "info string Found 0 tablebases\n");
+        EXPECT_EQ(initReports(paths), std::vector<std::size_t>{0});
         EXPECT_EQ(largestTableSize, 0);
     }
 }
@@ -74,7 +75,7 @@ TEST(TablebaseRegistry, EveryTableInTheDirectoryIsFound) {
     std::size_t largest = 0;
     for (const std::string& code : codes)
         largest = std::max(largest, code.size() - 1);
-    EXPECT_EQ(initOutput(TestTableDirectory), "info string Found " + std::to_string(codes.size()) + " tablebases\n");
+    EXPECT_EQ(initReports(TestTableDirectory), std::vector<std::size_t>{codes.size()});
     EXPECT_EQ(largestTableSize, int(largest));
 }
 
@@ -98,7 +99,7 @@ TEST(TablebaseRegistry, TablesAreFoundAcrossSeveralDirectories) {
     };
     for (const std::string& paths : lists) {
         SCOPED_TRACE(paths);
-        EXPECT_EQ(initOutput(paths), "info string Found 1 tablebases\n");
+        EXPECT_EQ(initReports(paths), std::vector<std::size_t>{1});
         EXPECT_EQ(largestTableSize, 3);
         // The rook on either side maps the same pair of files.
         for (const char* fen : {"8/8/8/8/8/8/1R6/k1K5 w - - 0 1", "8/8/8/8/8/8/1r6/K1k5 b - - 0 1"}) {
@@ -109,7 +110,7 @@ TEST(TablebaseRegistry, TablesAreFoundAcrossSeveralDirectories) {
             EXPECT_GT(p.dtz, 0) << fen;
         }
     }
-    EXPECT_EQ(initOutput(joined({both.path(), wdlOnly.path()}, ';')), "info string Found 2 tablebases\n");
+    EXPECT_EQ(initReports(joined({both.path(), wdlOnly.path()}, ';')), std::vector<std::size_t>{2});
     // No DTZ file anywhere: the WDL probe works, the DTZ probe fails.
     const Probe p = probe("8/8/8/8/8/8/7Q/k1K5 w - - 0 1");
     EXPECT_EQ(p.wdl, WdlWin);
@@ -122,7 +123,7 @@ TEST(TablebaseRegistry, InitForgetsTheTablesOfThePreviousPath) {
     TempDirectory one("one");
     one.link("KRvK.rtbw");
     EXPECT_EQ(probe("8/8/8/8/8/8/7Q/k1K5 w - - 0 1").wdlState, ProbeOk);
-    init(one.path());
+    init(one.path(), tableReports());
     EXPECT_EQ(largestTableSize, 3);
     EXPECT_EQ(probe("8/8/8/8/8/8/7Q/k1K5 w - - 0 1").wdlState, ProbeFailed);
     EXPECT_EQ(probe("8/8/8/8/8/8/1R6/k1K5 w - - 0 1").wdlState, ProbeOk);
@@ -159,7 +160,7 @@ TEST(TablebaseRegistry, ConcurrentFirstProbesAgreeWithSequentialOnes) {
     for (const std::string& fen : fens)
         expected.push_back(results(fen));
 
-    init(TestTableDirectory);  // every table unmapped again
+    init(TestTableDirectory, tableReports());  // every table unmapped again
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < 4; ++t)

@@ -91,7 +91,7 @@ TEST(TablebaseRanking, RankAndScoreFromDtz) {
 }
 
 TEST(TablebaseRanking, NothingIsRankedWithoutTables) {
-    init("<empty>");
+    init("<empty>", tableReports());
     const RankedRoot root = rank("8/K7/8/4k3/7R/8/8/8 w - - 0 1");
     EXPECT_FALSE(root.settings.rootInTablebases);
     EXPECT_EQ(root.settings.cardinality, 0);
@@ -188,7 +188,7 @@ TEST(TablebaseRanking, WdlRankingKeepsTheSearchProbingAWin) {
     for (const auto& entry : std::filesystem::directory_iterator(TestTableDirectory))
         if (entry.path().extension() == ".rtbw")
             wdlOnly.link(entry.path().filename().string());
-    init(wdlOnly.path());
+    init(wdlOnly.path(), tableReports());
 
     const RankedRoot winning = rank("8/K7/8/4k3/7R/8/8/8 w - - 0 1", 6, 2);
     EXPECT_TRUE(winning.settings.rootInTablebases);

@@ -37,7 +37,7 @@ TEST(TablebaseLines, ShowWdlAndDtzWithTheirProbeStates) {
     for (const Case& c : Cases)
         EXPECT_EQ(linesFor(c.fen), c.lines) << c.fen;
 
-    Tablebases::init("<empty>");
+    Tablebases::init("<empty>", tableReports());
     EXPECT_EQ(linesFor("8/8/8/K4Q2/8/8/8/5k2 b - - 0 1"), "");
 }
 

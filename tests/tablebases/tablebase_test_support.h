@@ -7,14 +7,52 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "random_placement.h"
 #include "tablebases/tablebases.h"
 
 inline const std::string TestTableDirectory = CORVATINE_SYZYGY_DIR;
+
+// Keeps what the tables report; damage may be reported from several probing threads at once.
+class RecordingTablebaseReporter final : public Tablebases::TablebaseReporter {
+public:
+    using Damage = std::pair<std::string, Tablebases::TableDamage>;
+
+    void onTablebasesFound(std::size_t count) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        found.push_back(count);
+    }
+    void onDamagedTable(const std::string& path, Tablebases::TableDamage damage) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        damaged.emplace_back(path, damage);
+    }
+    // The counts reported since the last call.
+    std::vector<std::size_t> takeFound() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(found, {});
+    }
+    // The damaged files reported since the last call.
+    std::vector<Damage> takeDamaged() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(damaged, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::size_t> found;
+    std::vector<Damage> damaged;
+};
+
+// The reporter of every table load in the tablebase tests.
+inline RecordingTablebaseReporter& tableReports() {
+    static RecordingTablebaseReporter reporter;
+    return reporter;
+}
 
 inline bool testTablesPresent() { return std::filesystem::exists(TestTableDirectory + "/KRvK.rtbw"); }
 
@@ -23,7 +61,7 @@ inline bool testTablesPresent() { return std::filesystem::exists(TestTableDirect
     do {                                                                      \
         if (!testTablesPresent())                                             \
             GTEST_SKIP() << "no tablebases at " << TestTableDirectory;        \
-        Tablebases::init(TestTableDirectory);                                 \
+        Tablebases::init(TestTableDirectory, tableReports());                 \
     } while (false)
 
 // The table codes present in the test directory.
@@ -50,7 +88,7 @@ public:
     TempDirectory& operator=(const TempDirectory&) = delete;
     // Forgets the loaded tables first: Windows does not delete a file that is mapped.
     ~TempDirectory() {
-        Tablebases::init("<empty>");
+        Tablebases::init("<empty>", tableReports());
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }

@@ -45,8 +45,8 @@ TEST(PvLineText, EveryFieldInTheProtocolsOrder) {
 }
 
 TEST(ProtocolListener, WritesEachReportAsItsLines) {
-    std::ostringstream out;
-    ProtocolListener listener(out);
+    std::ostringstream out, errors;
+    ProtocolListener listener(out, errors);
     PvLine first, second;
     first.pv = {makeMove(SqE2, SqE4)};
     second.multiPv = 2;
@@ -74,6 +74,35 @@ TEST(ProtocolListener, WritesEachReportAsItsLines) {
               "\nNodes searched: 400\n\n"
               "info string perft stopped: 20 leaves counted below the moves listed\n"
               "info string perft depth 300 refused: allowed 1 to 246\n");
+    EXPECT_EQ(errors.str(), "");
+}
+
+TEST(ProtocolListener, MessagesOfTheEvaluationAndTheTables) {
+    std::ostringstream out, errors;
+    ProtocolListener listener(out, errors);
+    listener.onEvaluationInUse(true, "nn-62ef826d1a6d.nnue");
+    listener.onEvaluationInUse(false, "nowhere.nnue");
+    listener.onTablebasesFound(0);
+    listener.onTablebasesFound(35);
+    listener.onNetworkMissing("nowhere.nnue", "not found in the working directory nor in /opt/");
+    EXPECT_EQ(out.str(),
+              "info string NNUE evaluation using nn-62ef826d1a6d.nnue enabled\n"
+              "info string classical evaluation enabled\n"
+              "info string Found 0 tablebases\n"
+              "info string Found 35 tablebases\n"
+              "info string ERROR: If the UCI option \"Use NNUE\" is set to true, network evaluation parameters "
+              "compatible with the engine must be available.\n"
+              "info string ERROR: The option is set to true, but the network file nowhere.nnue was not loaded: not "
+              "found in the working directory nor in /opt/.\n"
+              "info string ERROR: The UCI option EvalFile might need to specify the full path, including the "
+              "directory name, to the network file.\n"
+              "info string ERROR: The default network is built into the engine: set EvalFile back to "
+              "nn-62ef826d1a6d.nnue to use it, or give the path of a network file.\n"
+              "info string ERROR: The engine will be terminated now.\n");
+
+    listener.onDamagedTable("/tables/KRvK.rtbw", Tablebases::TableDamage::WrongSize);
+    listener.onDamagedTable("/tables/KPvK.rtbz", Tablebases::TableDamage::BadContents);
+    EXPECT_EQ(errors.str(), "Corrupt tablebase file /tables/KRvK.rtbw\nCorrupted table in file /tables/KPvK.rtbz\n");
 }
 
 }  // namespace

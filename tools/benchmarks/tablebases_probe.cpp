@@ -19,14 +19,24 @@ namespace {
 
 std::string tableDirectory = (std::filesystem::path(__FILE__).parent_path() / "../../../shared/syzygy").string();
 
+// Damaged tables would make the figures meaningless: they end the benchmark.
+struct ExitOnDamage : Tablebases::TablebaseReporter {
+    void onTablebasesFound(std::size_t) override {}
+    void onDamagedTable(const std::string& path, Tablebases::TableDamage) override {
+        std::cerr << "damaged table " << path << std::endl;
+        std::exit(EXIT_FAILURE);
+    }
+};
+
 struct ProbePositions {
+    ExitOnDamage reporter;
     std::vector<PositionState> states;
     std::vector<Position> positions;
 
     ProbePositions() {
         buildAttackTables();
         initZobrist();
-        Tablebases::init(tableDirectory);
+        Tablebases::init(tableDirectory, reporter);
         std::vector<std::string> codes;
         for (const auto& entry : std::filesystem::directory_iterator(tableDirectory))
             if (entry.path().extension() == ".rtbw" && entry.path().stem().string().size() == 6)

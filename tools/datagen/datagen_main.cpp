@@ -121,11 +121,8 @@ bool readAll(int fd, char* data, std::size_t size) { return transferAll(read, fd
 
 // A worker: games worker, worker + workers, ... each sent whole down the pipe, length first.
 [[noreturn]] void runWorker(const GeneratorSettings& settings, int worker, int pipeOut) {
-    // The search reports on standard output; the data goes only down the pipe.
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
     Threads.setThreadCount(1, std::size_t(settings.hashMebibytes));
-    Threads.clearSearch(settings.syzygyPath);
+    Threads.clearSearch(settings.syzygyPath, generatorListener());
     Eval::NNUE::init(!settings.networkFile.empty(),
                      settings.networkFile.empty() ? Eval::NNUE::DefaultNetworkName : settings.networkFile);
     for (std::int64_t g = worker; g < settings.games; g += settings.workers) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <iostream>
 
 #include "adjudication.h"
 #include "board/bitboard.h"
@@ -13,6 +14,25 @@
 #include "tablebases/tablebases.h"
 
 namespace {
+
+class GeneratorListener final : public SearchListener {
+public:
+    void onPvLines(const std::vector<PvLine>&) override {}
+    void onNoLegalMoves(Value) override {}
+    void onCurrentMove(const CurrentMove&) override {}
+    void onBestMove(const BestMove&) override {}
+    void onPerftMove(Move, std::uint64_t, bool) override {}
+    void onPerftTotal(std::uint64_t, bool) override {}
+    void onPerftRefused(Depth, Depth) override {}
+    void onEvaluationInUse(bool, const std::string&) override {}
+    void onTablebasesFound(std::size_t) override {}
+    void onNetworkMissing(const std::string& evalFile, const std::string& why) override {
+        std::cerr << "datagen: the network " << evalFile << " is not loaded: " << why << std::endl;
+    }
+    void onDamagedTable(const std::string& path, Tablebases::TableDamage) override {
+        std::cerr << "datagen: the tablebase file " << path << " is damaged and left unused" << std::endl;
+    }
+};
 
 using Training::GameRecord;
 using Training::GameResult;
@@ -84,15 +104,22 @@ SearchResult search(GameBoard& board, const GeneratorSettings& settings) {
     if (options.useNnue)
         options.evalFile = settings.networkFile;
     PositionStateListPtr states = board.takeStates();
-    // The result is read from the main thread's root moves; the reports are not needed.
-    static SilentSearchListener silent;
-    Threads.startSearch(board.position(), states, limits, options, false, silent);
+    Threads.startSearch(board.position(), states, limits, options, false, generatorListener());
     Threads.waitForSearchFinished();
     const RootMove& best = Threads.main()->rootMoves[0];
     // A last iteration cut short leaves the move's earlier score.
     Value score = best.score != -InfiniteValue ? best.score : best.previousScore;
     return {best.pv[0], score};
 }
+
+}  // namespace
+
+SearchListener& generatorListener() {
+    static GeneratorListener listener;
+    return listener;
+}
+
+namespace {
 
 // A random legal opening; false when it ran into a finished game.
 bool playRandomOpening(GameBoard& board, RandomGenerator& rng, int plies) {
@@ -176,7 +203,7 @@ GameRecord playTrainingGame(const GeneratorSettings& settings, std::int64_t game
         game.startFen = opening.position().toFen();
         game.flags = chess960 ? Training::FlagChess960 : 0;
         GameBoard board(game.startFen, chess960);
-        Threads.clearSearch(settings.syzygyPath);
+        Threads.clearSearch(settings.syzygyPath, generatorListener());
         SearchResult first = search(board, settings);
         if (std::abs(first.score) > centipawnsToValue(settings.startBound))
             continue;

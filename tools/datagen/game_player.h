@@ -6,6 +6,11 @@
 
 #include "game_record.h"
 #include "generator_settings.h"
+#include "search/search_listener.h"
+
+// What a worker's searches and table loads report: nothing but the faults, on standard error
+// (the results are read from the pool).
+SearchListener& generatorListener();
 
 // Needs the engine's tables and a one-thread search pool with the evaluation of `settings` set
 // up (see datagen_main.cpp). The game is determined by the settings and its index.
