@@ -4,6 +4,7 @@
 
 #include "eval/evaluate.h"
 #include "search/move_selector.h"
+#include "search/node_context.h"
 #include "search/search.h"
 #include "search/search_tuning.h"
 #include "search/thread.h"
@@ -35,17 +36,14 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
     // Only two depths are stored, so entries with or without quiet checks are told apart.
     const Depth ttDepth = inCheck || depth >= DepthQsChecks ? DepthQsChecks : DepthQsNoChecks;
 
-    const Key posKey = pos.key();
-    bool ttHit;
-    TranspositionEntry* tte = TT.probe(posKey, ttHit);
-    frame->ttFound = ttHit;
-    const Value ttValue = ttHit ? valueFromTt(tte->value(), frame->ply, pos.halfmoveClock()) : NoneValue;
-    const Move ttMove = ttHit ? tte->move() : NoMove;
-    const bool pvHit = ttHit && tte->isPv();
+    // No move is ever excluded here: the key is the position's own.
+    const NodeContext ctx{thread, pos, frame, pv, probeTable(pos, frame, pos.key())};
+    const TableProbe& tt = ctx.tt;
+    const bool pvHit = tt.hit && tt.entry->isPv();
 
-    if (!pvNode && ttHit && tte->depth() >= ttDepth && ttValue != NoneValue &&
-        (tte->bound() & (ttValue >= beta ? BoundLower : BoundUpper)))
-        return ttValue;
+    if (!pvNode && tt.hit && tt.entry->depth() >= ttDepth && tt.value != NoneValue &&
+        (tt.entry->bound() & (tt.value >= beta ? BoundLower : BoundUpper)))
+        return tt.value;
 
     // Stand pat: the side to move need not capture.
     Value bestValue, futilityBase;
@@ -53,18 +51,10 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
         frame->staticEval = NoneValue;
         bestValue = futilityBase = -InfiniteValue;
     } else {
-        if (ttHit) {
-            frame->staticEval = bestValue = tte->eval();
-            if (bestValue == NoneValue)
-                frame->staticEval = bestValue = Eval::evaluate(pos, thread.evalCaches);
-            if (ttValue != NoneValue && (tte->bound() & (ttValue > bestValue ? BoundLower : BoundUpper)))
-                bestValue = ttValue;
-        } else
-            frame->staticEval = bestValue = freshStaticEval(pos, frame, thread.evalCaches);
-
+        bestValue = refinedByTable(evaluateNode(ctx), tt);
         if (bestValue >= beta) {
-            if (!ttHit)
-                TT.save(tte, posKey, valueToTt(bestValue, frame->ply), false, BoundLower, DepthNone, NoMove,
+            if (!tt.hit)
+                TT.save(tt.entry, tt.key, valueToTt(bestValue, frame->ply), false, BoundLower, DepthNone, NoMove,
                         frame->staticEval);
             return bestValue;
         }
@@ -75,7 +65,7 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
 
     const PieceSquareHistory* pairTables[PairTablePlies] = {(frame - 1)->pairHistory, (frame - 2)->pairHistory, nullptr,
                                                (frame - 4)->pairHistory, nullptr, (frame - 6)->pairHistory};
-    MoveSelector selector(pos, ttMove, depth, &histories.quietHistory, &histories.captureHistory, pairTables,
+    MoveSelector selector(pos, tt.move, depth, &histories.quietHistory, &histories.captureHistory, pairTables,
                           toSquare((frame - 1)->currentMove));
 
     for (Move move; (move = selector.nextMove()) != NoMove;) {
@@ -141,7 +131,7 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
     if (inCheck && bestValue == -InfiniteValue)
         return matedIn(frame->ply);
 
-    TT.save(tte, posKey, valueToTt(bestValue, frame->ply), pvHit,
+    TT.save(tt.entry, tt.key, valueToTt(bestValue, frame->ply), pvHit,
             bestValue >= beta                  ? BoundLower
             : pvNode && bestValue > oldAlpha ? BoundExact
                                                : BoundUpper,

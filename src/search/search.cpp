@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "search/info_output.h"
 #include "search/move_selector.h"
+#include "search/node_context.h"
 #include "search/reductions.h"
 #include "search/search_tuning.h"
 #include "search/thread.h"
@@ -84,16 +85,6 @@ HOT Key nodeKey(const Position& pos, Move excludedMove) {
     return pos.key() ^ (Key(excludedMove) * ExcludedMoveKeyMultiplier + ExcludedMoveKeyIncrement);
 }
 
-// What the table says about a node.
-struct TableProbe {
-    TranspositionEntry* entry;
-    Key key;
-    bool hit;
-    Value value;  // NoneValue when there is none
-    Move move;
-    bool moveIsCapture;
-};
-
 // A node away from the root ends at once on a stop, a draw or the ply limit, or when no line
 // from here can beat a mate found nearer the root; otherwise the window narrows to what can.
 HOT std::optional<Value> exitBeforeWork(Thread& thread, const Position& pos, const SearchFrame* frame, Value& alpha,
@@ -119,14 +110,12 @@ HOT void prepareChildFrames(SearchFrame* frame, bool rootNode) {
 }
 
 // The node's table entry; at the root the move is the current line's first.
-HOT TableProbe probeTable(const Thread& thread, const Position& pos, SearchFrame* frame, bool rootNode) {
-    const Key key = nodeKey(pos, frame->excludedMove);
-    bool hit;
-    TranspositionEntry* const entry = TT.probe(key, hit);
-    const Move move = rootNode ? thread.rootMoves[thread.multiPvIndex].pv[0] : hit ? entry->move() : NoMove;
-    frame->ttFound = hit;
-    return {entry, key, hit, hit ? valueFromTt(entry->value(), frame->ply, pos.halfmoveClock()) : NoneValue, move,
-            move && pos.isCaptureOrPromotion(move)};
+HOT TableProbe probeNodeTable(const Thread& thread, const Position& pos, SearchFrame* frame, bool rootNode) {
+    TableProbe tt = probeTable(pos, frame, nodeKey(pos, frame->excludedMove));
+    if (rootNode)
+        tt.move = thread.rootMoves[thread.multiPvIndex].pv[0];
+    tt.moveIsCapture = tt.move && pos.isCaptureOrPromotion(tt.move);
+    return tt;
 }
 
 // The statistics every node updates: the table hit rate and, on the PV path deep enough, the
@@ -240,21 +229,18 @@ std::optional<Value> probeTablebases(Thread& thread, Position& pos, const Search
 // The node's static evaluation into frame->staticEval, and the value the pruning below uses
 // (a stored value where its bound allows). Also learns from the opponent's last quiet move how
 // much it turned the evaluation.
-HOT Value staticEvaluation(Thread& thread, const Position& pos, SearchFrame* frame, const TableProbe& tt, Depth depth,
-                       bool priorCapture) {
-    Value eval;
+HOT Value staticEvaluation(const NodeContext& ctx, Depth depth, bool priorCapture) {
+    Thread& thread = ctx.thread;
+    const Position& pos = ctx.pos;
+    SearchFrame* const frame = ctx.frame;
+    const TableProbe& tt = ctx.tt;
+    Value eval = evaluateNode(ctx);
     if (tt.hit) {
-        frame->staticEval = eval = tt.entry->eval();
-        if (eval == NoneValue)
-            frame->staticEval = eval = Eval::evaluate(pos, thread.evalCaches);
         if (eval == DrawValue)
             eval = drawValue(&thread);
-        if (tt.value != NoneValue && (tt.entry->bound() & (tt.value > eval ? BoundLower : BoundUpper)))
-            eval = tt.value;
-    } else {
-        frame->staticEval = eval = freshStaticEval(pos, frame, thread.evalCaches);
+        eval = refinedByTable(eval, tt);
+    } else
         TT.save(tt.entry, tt.key, NoneValue, frame->onPvPath, BoundNone, DepthNone, NoMove, eval);
-    }
 
     const Move previous = (frame - 1)->currentMove;
     if (isMoveOk(previous) && !(frame - 1)->inCheck && !priorCapture) {
@@ -362,12 +348,15 @@ HOT std::optional<Value> tryProbCut(Thread& thread, Position& pos, SearchFrame* 
 // the child, null move and ProbCut. Returns the node's value when one of them settles it. Sets
 // `improving`; a PV node without a table move continues shallower.
 template <NodeKind Kind>
-HOT std::optional<Value> pruneOnStaticEval(Thread& thread, Position& pos, SearchFrame* frame, PositionState& st,
-                                           const TableProbe& tt, Value alpha, Value beta, Depth& depth,
-                                           bool& improving, bool cutNode, bool priorCapture) {
+HOT std::optional<Value> pruneOnStaticEval(const NodeContext& ctx, PositionState& st, Value alpha, Value beta,
+                                           Depth& depth, bool& improving, bool cutNode, bool priorCapture) {
     constexpr bool pvNode = Kind == PvNode;
+    Thread& thread = ctx.thread;
+    Position& pos = ctx.pos;
+    SearchFrame* const frame = ctx.frame;
+    const TableProbe& tt = ctx.tt;
     const bool rootNode = pvNode && frame->ply == 0;
-    const Value eval = staticEvaluation(thread, pos, frame, tt, depth, priorCapture);
+    const Value eval = staticEvaluation(ctx, depth, priorCapture);
 
     // Razoring: hopeless at the last ply unless a capture saves it.
     if (!rootNode && depth == 1 && eval <= alpha - RazorMargin)
@@ -490,6 +479,7 @@ struct ReductionContext {
     Color us;
     const PieceSquareHistory* const* pairTables;  // of the frames 1, 2, 4 and 6 plies back
     Depth depth;
+    Depth maxNextDepth;  // the deepest a PV child is searched
     bool improving;
     bool rootNode;
     bool pvNode;
@@ -497,13 +487,43 @@ struct ReductionContext {
     bool cutNode;
     bool ttCapture;
     bool searchedElsewhere;  // another thread is busy with the node
+    bool priorCapture;       // the move that led here captured
+};
+
+// The moves searched at a node other than its best one, punished when another move proves best.
+struct SearchedMoves {
+    Move captures[SearchedCapturesKept];
+    Move quiets[SearchedQuietsKept];
+    int captureCount = 0;
+    int quietCount = 0;
+
+    void add(Move move, bool capture) {
+        if (capture && captureCount < SearchedCapturesKept)
+            captures[captureCount++] = move;
+        else if (!capture && quietCount < SearchedQuietsKept)
+            quiets[quietCount++] = move;
+    }
+};
+
+// The move loop's running record: what it searched and found so far.
+struct MoveLoop {
+    SearchedMoves searched;
+    Move bestMove = NoMove;
+    Value bestValue = -InfiniteValue;
+    Value maxValue = InfiniteValue;  // a PV node's bound from above by the tablebases
+    int moveCount = 0;
+    bool moveCountPruning = false;
+    bool singularQuiet = false;  // a singular table move was quiet: the other moves reduce less
 };
 
 // How many plies less than full depth a late move is searched, the move already made (its
 // history score, for a quiet move, already in frame->historyScore).
-HOT Depth lateMoveReduction(const Thread& thread, const Position& pos, const SearchFrame* frame,
-                        const ReductionContext& node, const MoveFacts& m, Value alpha, int moveCount,
-                        bool moveCountPruning, bool singularQuiet) {
+HOT Depth lateMoveReduction(const NodeContext& ctx, const ReductionContext& node, const MoveLoop& loop,
+                            const MoveFacts& m, Value alpha) {
+    const Thread& thread = ctx.thread;
+    const Position& pos = ctx.pos;
+    const SearchFrame* const frame = ctx.frame;
+    const int moveCount = loop.moveCount;
     Depth r = reduction(node.improving, node.depth, moveCount);
 
     if (thread.ttHitRate > LmrHighHitRate)
@@ -515,11 +535,11 @@ HOT Depth lateMoveReduction(const Thread& thread, const Position& pos, const Sea
     if ((node.rootNode || !node.pvNode) && thread.rootDepth >= LmrStableRootMinDepth &&
         thread.bestMoveChangeCount.load(std::memory_order_relaxed) <= LmrStableRootMaxChanges)
         r++;
-    if (moveCountPruning && !node.formerPv)
+    if (loop.moveCountPruning && !node.formerPv)
         r++;
     if ((frame - 1)->moveCount > LmrParentMoveCountBound)
         r--;
-    if (singularQuiet)
+    if (loop.singularQuiet)
         r--;
 
     const Piece captured = pos.capturedPiece();
@@ -545,14 +565,16 @@ HOT Depth lateMoveReduction(const Thread& thread, const Position& pos, const Sea
 }
 
 // Whether a late move is searched reduced first, the move already made.
-HOT bool reducesLateMove(const Thread& thread, const Position& pos, const SearchFrame* frame,
-                     const ReductionContext& node, const MoveFacts& m, Value alpha, int moveCount,
-                     bool moveCountPruning) {
-    if (node.depth < LmrMinDepth || moveCount <= 1 + LmrRootUnreducedExtraMoves * node.rootNode)
+HOT bool reducesLateMove(const NodeContext& ctx, const ReductionContext& node, const MoveLoop& loop,
+                         const MoveFacts& m, Value alpha) {
+    const Thread& thread = ctx.thread;
+    const Position& pos = ctx.pos;
+    const SearchFrame* const frame = ctx.frame;
+    if (node.depth < LmrMinDepth || loop.moveCount <= 1 + LmrRootUnreducedExtraMoves * node.rootNode)
         return false;
     const Piece captured = pos.capturedPiece();
     return !m.capture ||
-           moveCountPruning ||
+           loop.moveCountPruning ||
            frame->staticEval + PieceValues[EndGame][captured] <= alpha ||
            node.cutNode ||
            (!node.pvNode && !node.formerPv &&
@@ -560,35 +582,22 @@ HOT bool reducesLateMove(const Thread& thread, const Position& pos, const Search
            thread.ttHitRate < LmrLowHitRate;
 }
 
-// The moves searched at a node other than its best one, punished when another move proves best.
-struct SearchedMoves {
-    Move captures[SearchedCapturesKept];
-    Move quiets[SearchedQuietsKept];
-    int captureCount = 0;
-    int quietCount = 0;
-
-    void add(Move move, bool capture) {
-        if (capture && captureCount < SearchedCapturesKept)
-            captures[captureCount++] = move;
-        else if (!capture && quietCount < SearchedQuietsKept)
-            quiets[quietCount++] = move;
-    }
-};
-
 // One move's search, the move already made: reduced first when it is late, again at full
 // depth when that beats alpha, and with the full window at PV nodes (into `pv`).
 template <NodeKind Kind>
-HOT Value searchMove(Thread& thread, Position& pos, SearchFrame* frame, Move* pv, const ReductionContext& node,
-                     const MoveFacts& m, Value alpha, Value beta, Depth newDepth, Depth maxNextDepth, int moveCount,
-                     bool moveCountPruning, bool singularQuiet) {
+HOT Value searchMove(const NodeContext& ctx, const ReductionContext& node, const MoveLoop& loop, const MoveFacts& m,
+                     Value alpha, Value beta, Depth newDepth) {
     constexpr bool pvNode = Kind == PvNode;
+    Thread& thread = ctx.thread;
+    Position& pos = ctx.pos;
+    SearchFrame* const frame = ctx.frame;
+    const int moveCount = loop.moveCount;
     Value value = -InfiniteValue;
     bool doFullDepth, didLmr;
-    if (reducesLateMove(thread, pos, frame, node, m, alpha, moveCount, moveCountPruning)) {
+    if (reducesLateMove(ctx, node, loop, m, alpha)) {
         if (!m.capture)
             frame->historyScore = quietHistoryScore(thread.histories, node.us, node.pairTables, m);
-        const Depth r = lateMoveReduction(thread, pos, frame, node, m, alpha, moveCount, moveCountPruning,
-                                          singularQuiet);
+        const Depth r = lateMoveReduction(ctx, node, loop, m, alpha);
         const Depth d = std::clamp(newDepth - r, 1, newDepth);
         value = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -(alpha + 1), -alpha, d, true);
         doFullDepth = value > alpha && d != newDepth;
@@ -606,30 +615,35 @@ HOT Value searchMove(Thread& thread, Position& pos, SearchFrame* frame, Move* pv
     }
 
     if (pvNode && (moveCount == 1 || (value > alpha && (node.rootNode || value < beta)))) {
-        (frame + 1)->pv = pv;
-        pv[0] = NoMove;
-        value = -alphaBeta<PvNode>(thread, pos, frame + 1, -beta, -alpha, std::min(maxNextDepth, newDepth), false);
+        (frame + 1)->pv = ctx.childPv;
+        ctx.childPv[0] = NoMove;
+        value = -alphaBeta<PvNode>(thread, pos, frame + 1, -beta, -alpha, std::min(node.maxNextDepth, newDepth), false);
     }
     return value;
 }
 
 // The node's end after its move loop: mate or stalemate, the histories, the PV mark and the
 // table entry. Returns the node's value.
-HOT Value closeNode(Thread& thread, const Position& pos, SearchFrame* frame, const TableProbe& tt,
-                    const ReductionContext& node, const SearchedMoves& searched, Move bestMove, Value bestValue,
-                    Value alpha, Value beta, Value maxValue, int moveCount, bool priorCapture) {
+HOT Value closeNode(const NodeContext& ctx, const ReductionContext& node, const MoveLoop& loop, Value alpha,
+                    Value beta) {
+    Thread& thread = ctx.thread;
+    const Position& pos = ctx.pos;
+    SearchFrame* const frame = ctx.frame;
+    const SearchedMoves& searched = loop.searched;
+    const Move bestMove = loop.bestMove;
+    Value bestValue = loop.bestValue;
     const Depth depth = node.depth;
     const Square prevSq = toSquare((frame - 1)->currentMove);
-    if (!moveCount)
+    if (!loop.moveCount)
         bestValue = frame->excludedMove != NoMove ? alpha : frame->inCheck ? matedIn(frame->ply) : DrawValue;
     else if (bestMove)
         thread.histories.recordBestMove(pos, frame, bestMove, bestValue, beta, prevSq, searched.quiets,
                                         searched.quietCount, searched.captures, searched.captureCount, depth);
-    else if ((depth >= FailLowRewardMinDepth || node.pvNode) && !priorCapture)
+    else if ((depth >= FailLowRewardMinDepth || node.pvNode) && !node.priorCapture)
         updatePairHistories(frame - 1, pos.pieceOn(prevSq), prevSq, historyBonus(depth));  // the move that made us fail low
 
     if (node.pvNode)
-        bestValue = std::min(bestValue, maxValue);
+        bestValue = std::min(bestValue, loop.maxValue);
 
     if (bestValue <= alpha)
         frame->onPvPath = frame->onPvPath || ((frame - 1)->onPvPath && depth >= PvMarkMinDepth);
@@ -637,7 +651,7 @@ HOT Value closeNode(Thread& thread, const Position& pos, SearchFrame* frame, con
         frame->onPvPath = frame->onPvPath && (frame + 1)->onPvPath;
 
     if (frame->excludedMove == NoMove && !(node.rootNode && thread.multiPvIndex))
-        TT.save(tt.entry, tt.key, valueToTt(bestValue, frame->ply), frame->onPvPath,
+        TT.save(ctx.tt.entry, ctx.tt.key, valueToTt(bestValue, frame->ply), frame->onPvPath,
                 bestValue >= beta                   ? BoundLower
                 : node.pvNode && bestMove != NoMove ? BoundExact
                                                     : BoundUpper,
@@ -681,16 +695,14 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
 
     // Step 1: the node's records, and the exits before any work.
     Move pv[pvNode ? MaxPly + 1 : 1];  // the child's line, kept by PV nodes only
-    SearchedMoves searched;
+    MoveLoop loop;
     PositionState st;
 
     const Color us = pos.sideToMove();
     const bool inCheck = pos.checkers();
     const bool priorCapture = pos.capturedPiece() != NoPiece;
     frame->inCheck = inCheck;
-    int moveCount = frame->moveCount = 0;
-    Value bestValue = -InfiniteValue;
-    Value maxValue = InfiniteValue;
+    frame->moveCount = 0;
 
     if (thread.index == 0)
         static_cast<MainThread&>(thread).checkTime();
@@ -702,11 +714,11 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
             return *value;
 
     prepareChildFrames(frame, rootNode);
-    Move bestMove = NoMove;
     const Square prevSq = toSquare((frame - 1)->currentMove);
 
     // Step 2: the transposition table, and the cutoff it allows at non-PV nodes.
-    const TableProbe tt = probeTable(thread, pos, frame, rootNode);
+    const NodeContext ctx{thread, pos, frame, pv, probeNodeTable(thread, pos, frame, rootNode)};
+    const TableProbe& tt = ctx.tt;
     if (frame->excludedMove == NoMove)
         frame->onPvPath = pvNode || (tt.hit && tt.entry->isPv());
     const bool formerPv = frame->onPvPath && !pvNode;
@@ -721,15 +733,15 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
 
     // Step 3: tablebases.
     if (!rootNode && Threads.tablebases.cardinality)
-        if (auto value = probeTablebases(thread, pos, frame, tt, depth, pvNode, alpha, beta, bestValue, maxValue))
+        if (auto value = probeTablebases(thread, pos, frame, tt, depth, pvNode, alpha, beta, loop.bestValue,
+                                          loop.maxValue))
             return *value;
 
     // Step 4: the static evaluation and the pruning it allows; none of it applies in check.
     bool improving = false;
     if (inCheck)
         frame->staticEval = NoneValue;
-    else if (auto value = pruneOnStaticEval<Kind>(thread, pos, frame, st, tt, alpha, beta, depth, improving, cutNode,
-                                                  priorCapture))
+    else if (auto value = pruneOnStaticEval<Kind>(ctx, st, alpha, beta, depth, improving, cutNode, priorCapture))
         return *value;
 
     // Step 5: the move loop.
@@ -739,22 +751,21 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
     MoveSelector selector(pos, tt.move, depth, &histories.quietHistory, &histories.shallowPlyHistory,
                           &histories.captureHistory, pairTables, counterMove, frame->killers, frame->ply);
 
-    Value value = bestValue;
-    bool singularQuietLmr = false;
-    bool moveCountPruning = false;
+    Value value = loop.bestValue;
     BusyMark busyMark(&thread, pos.key(), frame->ply);
-    const ReductionContext node{us,      pairTables, depth,   improving,       rootNode,
-                                pvNode,  formerPv,   cutNode, tt.moveIsCapture, busyMark.searchedElsewhere};
+    const ReductionContext node{us,       pairTables, depth,   maxNextDepth,     improving,
+                                rootNode, pvNode,     formerPv, cutNode,         tt.moveIsCapture,
+                                busyMark.searchedElsewhere, priorCapture};
 
-    for (Move move; (move = selector.nextMove(moveCountPruning)) != NoMove;) {
+    for (Move move; (move = selector.nextMove(loop.moveCountPruning)) != NoMove;) {
         // 5a: which moves count.
         if (!searchesMove(thread, pos, frame, move, rootNode))
             continue;
-        frame->moveCount = ++moveCount;
+        frame->moveCount = ++loop.moveCount;
         // Early, so that the pruning and extension tests below hide the memory latency.
         TT.prefetch(pos.keyAfter(move));
         if (rootNode)
-            reportCurrentMove(thread, pos, move, depth, moveCount);
+            reportCurrentMove(thread, pos, move, depth, loop.moveCount);
         if (pvNode)
             (frame + 1)->pv = nullptr;
 
@@ -763,10 +774,10 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
         Depth newDepth = depth - 1;
 
         // 5b: pruning at shallow depth.
-        if (!rootNode && pos.nonPawnMaterial(us) && bestValue > TbLossInMaxPly) {
-            moveCountPruning =
-                moveCount >= (MoveCountPruningBase + depth * depth) / (MoveCountPruningDivisor - improving);
-            const int lmrDepth = std::max(newDepth - reduction(improving, depth, moveCount), 0);
+        if (!rootNode && pos.nonPawnMaterial(us) && loop.bestValue > TbLossInMaxPly) {
+            loop.moveCountPruning =
+                loop.moveCount >= (MoveCountPruningBase + depth * depth) / (MoveCountPruningDivisor - improving);
+            const int lmrDepth = std::max(newDepth - reduction(improving, depth, loop.moveCount), 0);
             if (skipAtShallowDepth(pos, frame, histories, pairTables, m, lmrDepth, depth, alpha))
                 continue;
         }
@@ -775,27 +786,26 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
         const Extension extension = extensionOf(thread, pos, frame, tt, m, beta, depth, rootNode, formerPv, cutNode);
         if (extension.cutoff)
             return *extension.cutoff;
-        singularQuietLmr = singularQuietLmr || extension.singularQuiet;
+        loop.singularQuiet = loop.singularQuiet || extension.singularQuiet;
         newDepth += extension.plies;
 
         // 5d: the move's search.
         frame->currentMove = move;
         frame->pairHistory = histories.pairTable(inCheck, m.capture, m.movedPiece, m.to);
         makeSearchMove(pos, move, st, m.givesCheck, thread.evalCaches);
-        value = searchMove<Kind>(thread, pos, frame, pv, node, m, alpha, beta, newDepth, maxNextDepth, moveCount,
-                                 moveCountPruning, singularQuietLmr);
+        value = searchMove<Kind>(ctx, node, loop, m, alpha, beta, newDepth);
         unmakeSearchMove(pos, move, thread.evalCaches);
 
         // 5e: what the result means for the node.
         if (stopRequested())
             return DrawValue;
         if (rootNode)
-            updateRootMove(thread, frame, move, value, alpha, moveCount);
+            updateRootMove(thread, frame, move, value, alpha, loop.moveCount);
 
-        if (value > bestValue) {
-            bestValue = value;
+        if (value > loop.bestValue) {
+            loop.bestValue = value;
             if (value > alpha) {
-                bestMove = move;
+                loop.bestMove = move;
                 if (pvNode && !rootNode)
                     updatePv(frame->pv, move, (frame + 1)->pv);
                 if (pvNode && value < beta)
@@ -807,13 +817,12 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
             }
         }
 
-        if (move != bestMove)
-            searched.add(move, m.capture);
+        if (move != loop.bestMove)
+            loop.searched.add(move, m.capture);
     }
 
     // Step 6: what the node learnt, and its value.
-    return closeNode(thread, pos, frame, tt, node, searched, bestMove, bestValue, alpha, beta, maxValue, moveCount,
-                     priorCapture);
+    return closeNode(ctx, node, loop, alpha, beta);
 }
 
 template Value alphaBeta<PvNode>(Thread&, Position&, SearchFrame*, Value, Value, Depth, bool);
