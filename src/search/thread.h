@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -109,7 +110,7 @@ public:
 
 class ThreadPool {
 public:
-    // The next three end a running search first, as "stop" does (its bestmove is printed):
+    // The next three end a running search first, as "stop" does (its bestmove is reported):
     // waiting for an infinite or pondering search would wait for ever, since the command loop
     // that would read "stop" is the one waiting.
     // Recreates the threads (0 destroys them all), then resizes and clears the transposition
@@ -160,7 +161,10 @@ public:
     // The running (or last) search's records, written by startSearch.
     const SearchOptions& options() const { return searchOptions; }
     // Where the running (or last) search reports.
-    SearchListener& listener() const { return *searchListener; }
+    SearchListener& listener() const {
+        assert(searchListener);  // set by startSearch, before anything reports
+        return *searchListener;
+    }
     SearchLimits limits;
     Tablebases::ProbeSettings tablebases;
 

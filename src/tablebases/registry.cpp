@@ -2,6 +2,7 @@
 #include "tablebases/registry.h"
 
 #include <algorithm>
+#include <cassert>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -65,6 +66,12 @@ struct TablebaseRegistry {
 
 TablebaseRegistry Registry;
 std::mutex MappingMutex[2];
+
+// A table is only probed after init registered it, which set the reporter.
+TablebaseReporter& damageReporter() {
+    assert(Registry.reporter);
+    return *Registry.reporter;
+}
 
 void TablebaseRegistry::add(const std::string& code) {
     PositionState st;
@@ -189,13 +196,13 @@ const std::uint8_t* ensureMapped(TableRecord<Kind>& table, const Position& pos) 
     if (file.isOpen()) {
         // A damaged file is reported once and then treated as missing.
         if (file.size() % 64 != 16)
-            Registry.reporter->onDamagedTable(file.fullName(), TableDamage::WrongSize);
+            damageReporter().onDamagedTable(file.fullName(), TableDamage::WrongSize);
         else {
             table.mapping = file.mapWhole();
             if (parseTable(table, code, table.mapping.data(), table.mapping.size()))
                 table.baseAddress = table.mapping.data();
             else {
-                Registry.reporter->onDamagedTable(file.fullName(), TableDamage::BadContents);
+                damageReporter().onDamagedTable(file.fullName(), TableDamage::BadContents);
                 table.mapping.unmap();
             }
         }
