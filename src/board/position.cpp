@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cctype>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -123,7 +124,12 @@ Position& Position::setFromFen(const std::string& fen, bool chess960, PositionSt
             if (squares[s] == rook)
                 rookSquare = s;
         }
-        if (rookSquare != NoSquare)
+        // Standard chess writes castling as the king's step to the c- or g-file: a king that
+        // would step only one square, or none, would make it read as a plain king move (or no
+        // move), so such a right is only kept in Chess960, where the king takes the rook.
+        const File kingTo = rookSquare > king ? FileG : FileC;
+        const bool standardText = std::abs(int(fileOf(king)) - int(kingTo)) >= 2;
+        if (rookSquare != NoSquare && (chess960 || standardText))
             addCastlingRight(side, rookSquare);
     }
     ++i;

@@ -80,7 +80,8 @@ public:
     Position(const Position&) = delete;
     Position& operator=(const Position&) = delete;
 
-    // Set-up and output.
+    // Set-up and output. In standard chess a castling right is kept only where the king steps
+    // two squares or more, so that no castling shares its text with a king move.
     Position& setFromFen(const std::string& fen, bool chess960, PositionState* st, PositionOwner* owner);
     Position& setFromEndgameCode(const std::string& code, Color c, PositionState* st);
     std::string toFen() const;

@@ -164,6 +164,26 @@ bool asksForPerft(const std::string& text) {
     return false;
 }
 
+// The castling rights of the FEN that standard chess cannot write apart from a king move (the
+// same set-up in Chess960 keeps them) are named.
+void reportDroppedCastling(const Position& pos, const std::string& fen, std::ostream& out) {
+    PositionState st;
+    Position asChess960;
+    asChess960.setFromFen(fen, true, &st, nullptr);
+    const int dropped = asChess960.currentState()->castlingRights & ~pos.currentState()->castlingRights;
+    if (!dropped)
+        return;
+    std::string letters;
+    for (const auto& [right, letter] :
+         {std::pair{WhiteCastling & KingSide, 'K'}, {WhiteCastling & QueenSide, 'Q'}, {BlackCastling & KingSide, 'k'},
+          {BlackCastling & QueenSide, 'q'}})
+        if (dropped & right)
+            letters += letter;
+    infoString(out, "Castling " + letters + " dropped: in standard chess castling is written as the king's "
+                    "step to the c- or g-file, which this king would share with a plain king move; set "
+                    "UCI_Chess960 to true to castle from here");
+}
+
 }  // namespace
 
 PositionOwner* positionOwner() {
@@ -209,6 +229,8 @@ void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& s
 
     states = std::make_unique<PositionStateList>(1);
     pos.setFromFen(fen, chess960, &states->back(), positionOwner());
+    if (!chess960)
+        reportDroppedCastling(pos, fen, out);
     while (words >> word) {
         Move m = moveFromText(pos, word);
         if (m == NoMove) {

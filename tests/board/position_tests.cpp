@@ -114,6 +114,16 @@ TEST(Position, CastlingLettersWithoutSuitableRookAreDropped) {
         {"4k3/8/8/8/8/8/8/R3K2r w KQ - 0 1", false, "4k3/8/8/8/8/8/8/R3K2r w Q - 0 1"},  // enemy rook on h1
         {"1r2k3/8/8/8/8/8/8/4K1R1 w GBCg - 0 1", true, "1r2k3/8/8/8/8/8/8/4K1R1 w G - 0 1"},
         {"4k3/8/8/8/8/8/8/RR2K3 w Q - 0 1", false, "4k3/8/8/8/8/8/8/RR2K3 w Q - 0 1"},
+        // Standard chess writes castling as the king's step to c1 or g1: a king one square or
+        // none away would share that text with a king move, so only Chess960 keeps the right.
+        {"4k3/8/8/8/8/8/8/RK6 w Q - 0 1", false, "4k3/8/8/8/8/8/8/RK6 w - - 0 1"},
+        {"4k3/8/8/8/8/8/8/RK6 w Q - 0 1", true, "4k3/8/8/8/8/8/8/RK6 w A - 0 1"},
+        {"4k3/8/8/8/8/8/8/5K1R w K - 0 1", false, "4k3/8/8/8/8/8/8/5K1R w - - 0 1"},
+        {"4k3/8/8/8/8/8/8/R2K4 w Q - 0 1", false, "4k3/8/8/8/8/8/8/R2K4 w - - 0 1"},
+        {"4k3/8/8/8/8/8/8/R1K5 w Q - 0 1", false, "4k3/8/8/8/8/8/8/R1K5 w - - 0 1"},
+        {"4k3/8/8/8/8/8/8/6KR w K - 0 1", false, "4k3/8/8/8/8/8/8/6KR w - - 0 1"},
+        {"r3k3/8/8/8/8/8/8/3K3R w Kq - 0 1", false, "r3k3/8/8/8/8/8/8/3K3R w Kq - 0 1"},  // d1 to g1
+        {"rk6/8/8/8/8/8/8/R3K3 w Qq - 0 1", false, "rk6/8/8/8/8/8/8/R3K3 w Q - 0 1"},
     };
     for (const Case& c : cases) {
         Game g(c.fen, c.chess960);

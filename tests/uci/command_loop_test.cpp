@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "board/move_text.h"
+#include "board/movegen.h"
 #include "platform/clock.h"
 #include "uci/command_loop.h"
 #include "uci/engine_options.h"
@@ -108,6 +110,36 @@ TEST(PositionCommand, SetsUpAndPlaysUntilTheFirstNonMove) {
         ASSERT_TRUE(loop.states) << c.words;
         EXPECT_EQ(loop.states->size(), c.states) << c.words;
         EXPECT_EQ(loop.pos.currentState(), &loop.states->back()) << c.words;
+    }
+}
+
+// Every legal move's text reads back as that move and no other, in both modes, also where the
+// castling king stands one square or none from its destination (standard chess drops that
+// right and says so).
+TEST(PositionCommand, EveryMoveTextReadsBackAsItsMove) {
+    const struct {
+        const char* fen;
+        bool droppedInStandard;
+    } cases[] = {
+        {"2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1", true}, {"4k3/8/8/8/8/8/8/5K1R w K - 0 1", true},
+        {"4k3/8/8/8/8/8/8/R1K5 w Q - 0 1", true},      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", false},
+    };
+    for (bool chess960 : {false, true}) {
+        Chess960Mode mode(chess960);
+        for (const auto& c : cases) {
+            LoopState loop;
+            const std::string said = loop.run(std::string("fen ") + c.fen);
+            if (!chess960 && c.droppedInStandard)
+                EXPECT_EQ(said.rfind("info string Castling ", 0), 0u) << c.fen << ": " << said;
+            else
+                EXPECT_EQ(said, "") << c.fen;
+            std::set<std::string> texts;
+            for (const ScoredMove& m : MoveList(loop.pos)) {
+                const std::string text = moveToText(m, chess960);
+                EXPECT_TRUE(texts.insert(text).second) << c.fen << ": " << text << " names two moves";
+                EXPECT_EQ(moveFromText(loop.pos, text), Move(m)) << c.fen << ": " << text;
+            }
+        }
     }
 }
 
