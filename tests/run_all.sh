@@ -4,10 +4,12 @@
 # (with a perft and the searches of the benchmark).
 # Prints each skipped test with its reason, one summary line per build and a verdict; fails if
 # any build or test fails.
-# CORVATINE_SYZYGY_DIR, when set, names the folder of the tablebase files the tests read.
+# CORVATINE_SYZYGY_DIR, when set, names the folder of the tablebase files the tests read;
+# CORVATINE_JOBS, when set, the number of compiler and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+source tests/job_count.sh
+jobs=$(job_count "$(nproc)")
 tables=()
 if [[ -n "${CORVATINE_SYZYGY_DIR:-}" ]]; then
     tables=("-DCORVATINE_SYZYGY_DIR=$CORVATINE_SYZYGY_DIR")

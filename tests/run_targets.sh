@@ -4,12 +4,15 @@
 # their instruction sets and otherwise skipped with the reason; armv8 cross-built with its unit
 # and end-to-end tests, `go perft 5` and `bench` run under qemu-aarch64; the network tests of
 # armv8-dotprod under qemu-aarch64. The engines of every target must count the same perft and
-# bench nodes as the default build. Fails if any build or test fails.
+# bench nodes as the default build. Ends with a verdict line; fails if any build or test fails.
+# CORVATINE_JOBS, when set, is the number of compiler and test jobs (default: the cores, at most 6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tests/job_count.sh
 jobs=$(nproc)
-jobs=$((jobs < 6 ? jobs : 6))
+jobs=$(job_count $((jobs < 6 ? jobs : 6)))
 failed=0
+failures=()
 arm_toolchain=cmake/toolchains/aarch64-linux-gnu.cmake
 
 configure() { cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release "${@:2}" >/dev/null; }
@@ -17,7 +20,14 @@ configure() { cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release "${@:2}" >/dev/null;
 # stay with the default build.
 programs=(--target corvatine platform_tests board_tests nnue_tests tablebases_tests eval_tests search_tests uci_tests)
 tool_tests='^(selfplay_|datagen_|protocol_fuzz_|tools_tests)'
-fail() { echo "FAILED: $*"; failed=1; }
+fail() {
+    echo "FAILED: $*"
+    failed=1
+    failures+=("$*")
+}
+# A build or command that fails ends the script (set -e): the verdict says so too.
+verdict_given=""
+trap '[[ -n $verdict_given ]] || echo "FAILED: a build or command of the targets stopped the run"' EXIT
 
 # The fingerprints of a build: the perft count and the bench node count.
 fingerprint() { "$@" go perft 5 | grep '^Nodes searched'; "$@" bench 2>&1 | grep '^Nodes searched'; }
@@ -71,4 +81,10 @@ else
         fail "armv8-dotprod network tests"
 fi
 
+verdict_given=1
+if ((failed)); then
+    echo "FAILED: ${#failures[@]} check(s): $(IFS=';'; echo "${failures[*]}")"
+else
+    echo "PASSED: every target's tests, and the same perft and bench node counts as the default build"
+fi
 exit "$failed"

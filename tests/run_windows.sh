@@ -3,11 +3,15 @@
 # the unit tests that do not start the engine as a child process, then the engine itself
 # against the Linux build (perft and bench node counts), a scripted UCI session with CRLF
 # input, the embedded network's message, and tablebase probes through a ';' list of Windows
-# paths. Needs g++-mingw-w64-x86-64-posix, wine, wine64 and googletest (see the README).
+# paths. Needs g++-mingw-w64-x86-64-posix, wine, wine64 and googletest (see the README). The
+# tests are switched on in build-windows even where an earlier configuration left them out.
+# Ends with a verdict line. CORVATINE_JOBS, when set, is the number of compiler and test jobs
+# (default: the cores, at most 6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tests/job_count.sh
 jobs=$(nproc)
-jobs=$((jobs < 6 ? jobs : 6))
+jobs=$(job_count $((jobs < 6 ? jobs : 6)))
 build=build-windows
 avx2_build=build-windows-avx2
 linux_build=build-release
@@ -17,7 +21,16 @@ for tool in x86_64-w64-mingw32-g++-posix wine; do
     command -v "$tool" >/dev/null || { echo "run_windows.sh: $tool is missing (see the README's Windows section)" >&2; exit 1; }
 done
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+# A build or command that fails ends the script (set -e): the verdict says so too.
+scratch=""
+verdict_given=""
+finish() {
+    [[ -z $scratch ]] || rm -rf "$scratch"
+    [[ -n $verdict_given ]] || echo "FAILED: a build or command of the Windows run stopped it"
+}
+trap finish EXIT
+# A build directory made by the README's engine-only command has the tests cached off.
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCORVATINE_TESTS=ON
 cmake --build "$build" -j"$jobs"
 # The AVX2 executable: the engine alone, checked by its node counts below.
 cmake -S . -B "$avx2_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
@@ -34,17 +47,22 @@ linux_engine=$linux_build/corvatine
 "$wine_run" wineboot --init
 
 failed=0
+failures=()
 fail() {
     echo "FAILED: $*" >&2
     failed=1
+    failures+=("${1%%$'\n'*}")
 }
 
+# ctest finds no tests without complaint (status 0) where none were built: count them.
+if ! ctest --test-dir "$build" -N | grep -qE '^Total Tests: [1-9]'; then
+    fail "no Windows test programs were built in $build"
+fi
 ctest --test-dir "$build" --output-on-failure -j"$jobs" || fail "unit tests under Wine"
 
 # Runs a Windows engine, leaving its standard output in $output and its standard error in
 # $errors as Linux text; a CR that is not part of a CR LF (such as a doubled one) is an error.
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 run_windows_engine() {
     local engine=$1 raw
     shift
@@ -139,4 +157,10 @@ else
     echo "tablebase probes: skipped, no tables at $syzygy"
 fi
 
+verdict_given=1
+if ((failed)); then
+    echo "FAILED: ${#failures[@]} check(s): $(IFS=';'; echo "${failures[*]}")"
+else
+    echo "PASSED: unit tests under Wine, the same perft and bench node counts as Linux, the session and the tablebase probes"
+fi
 exit "$failed"
