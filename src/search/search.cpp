@@ -583,7 +583,7 @@ HOT bool reducesLateMove(const NodeContext& ctx, const ReductionContext& node, c
 }
 
 // One move's search, the move already made: reduced first when it is late, again at full
-// depth when that beats alpha, and with the full window at PV nodes (into `pv`).
+// depth when that beats alpha, and with the full window at PV nodes (into the child-line buffer).
 template <NodeKind Kind>
 HOT Value searchMove(const NodeContext& ctx, const ReductionContext& node, const MoveLoop& loop, const MoveFacts& m,
                      Value alpha, Value beta, Depth newDepth) {
