@@ -355,7 +355,7 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
     if (typeOf(pc) == Pawn) {
         if ((int(from) ^ int(to)) == 16) {
             Square skipped = to - pawnPush(us);
-            if ((PawnAttackTable[us][skipped] & pieces(them, Pawn)) && canCaptureEnPassant(them, skipped)) {
+            if (canCaptureEnPassant(them, skipped)) {
                 st->enPassantSquare = skipped;
                 k ^= ZobristKeys.enPassant[fileOf(skipped)];
             }

@@ -12,11 +12,12 @@ Bitboard Position::attackersTo(Square s, Bitboard occupied) const {
 }
 
 bool Position::canCaptureEnPassant(Color side, Square ep) const {
-    if (!pieces(side, King))
-        return true;  // no king to expose (a set-up of the tests)
+    Bitboard capturers = PawnAttackTable[~side][ep] & pieces(side, Pawn);
+    if (!capturers || !pieces(side, King))
+        return capturers != 0;  // without a king (a set-up of the tests) nothing can be exposed
     const Square captured = ep - pawnPush(side);
     const Square king = kingSquare(side);
-    for (Bitboard b = PawnAttackTable[~side][ep] & pieces(side, Pawn); b;) {
+    for (Bitboard b = capturers; b;) {
         const Square from = takeLowestSquare(b);
         const Bitboard occupied = (pieces() ^ from ^ captured) | ep;
         if (!(attackersTo(king, occupied) & pieces(~side) & ~SquareMask[captured]))
