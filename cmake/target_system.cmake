@@ -9,9 +9,15 @@ else()
   set(CORVATINE_OTHER_SYSTEM windows)
 endif()
 
+# Likewise foo_mpi.cpp is built only in the cluster build and foo_single.cpp only without it.
 function(corvatine_system_sources list_name)
   set(sources ${${list_name}})
   list(FILTER sources EXCLUDE REGEX "_${CORVATINE_OTHER_SYSTEM}(_test)?\\.(cpp|S)$")
+  if(CORVATINE_CLUSTER)
+    list(FILTER sources EXCLUDE REGEX "_single(_test)?\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_mpi(_test)?\\.cpp$")
+  endif()
   set(${list_name} ${sources} PARENT_SCOPE)
 endfunction()
 

@@ -5,6 +5,7 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "nnue/nnue.h"
+#include "platform/cluster.h"
 #include "platform/command_line.h"
 #include "platform/fatal_error.h"
 #include "search/thread.h"
@@ -14,6 +15,8 @@
 #include "uci/identification.h"
 
 int main(int argc, char* argv[]) {
+    if (!Cluster::start(argc, argv))
+        return 0;
     exitWhenOutOfMemory();
     std::cout << engineIdentity(false) << std::endl;
     CommandLine::record(argc, argv);
@@ -32,5 +35,6 @@ int main(int argc, char* argv[]) {
     commandLoop(argc, argv);
     Threads.waitForSearchFinished();  // a search the command line started runs to its end
     Threads.setThreadCount(0, 0);
+    Cluster::finish();
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and runs every test, then builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the tests again there, then once more with assert() kept
-# (with a perft and the searches of the benchmark).
+# (with a perft and the searches of the benchmark), and last the cluster build (Open MPI) with
+# its tests under mpirun.
 # Prints each skipped test with its reason, one summary line per build and a verdict; fails if
 # any build or test fails.
 # CORVATINE_SYZYGY_DIR, when set, names the folder of the tablebase files the tests read;
@@ -19,17 +20,22 @@ summaries=()
 total_passed=0 total_failed=0 total_skipped=0 broken_builds=0
 
 # build_and_test <name> <build dir> <environment for ctest> <cmake settings...>
+# Builds every target and runs every test, or where build_targets and test_label are set only
+# those targets and the tests with that label.
+build_targets=() test_label=()
 build_and_test() {
     local name=$1 dir=$2 environment=$3
     shift 3
-    if ! cmake -S . -B "$dir" "${tables[@]}" "$@" || ! cmake --build "$dir" -j"$jobs"; then
+    local targets=()
+    ((${#build_targets[@]})) && targets=(--target "${build_targets[@]}")
+    if ! cmake -S . -B "$dir" "${tables[@]}" "$@" || ! cmake --build "$dir" -j"$jobs" "${targets[@]}"; then
         summaries+=("$name: the build failed")
         broken_builds=$((broken_builds + 1))
         return
     fi
     local output="$dir/ctest-output.txt"
     # shellcheck disable=SC2086  # the environment is a list of assignments
-    env $environment ctest --test-dir "$dir" --output-on-failure -j"$jobs" | tee "$output" || true
+    env $environment ctest --test-dir "$dir" "${test_label[@]}" --output-on-failure -j"$jobs" | tee "$output" || true
 
     # ctest's own lines: "  7/263 Test  #12: Name ......   Passed    0.05 sec".
     local passed failed skipped
@@ -78,6 +84,12 @@ for evaluation in NNUE classical; do
         total_failed=$((total_failed + 1))
     fi
 done
+
+# The cluster build: the engine and its tests under mpirun with 2 and 3 ranks; the rest of its
+# code is the Release build's, tested above.
+build_targets=(corvatine cluster_tests) test_label=(-L cluster)
+build_and_test "Cluster build" build-cluster "" -DCMAKE_BUILD_TYPE=Release -DCORVATINE_CLUSTER=ON
+build_targets=() test_label=()
 
 echo
 printf '%s\n' "${summaries[@]}"

@@ -17,6 +17,12 @@
 #include "search/thread.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
+#ifdef CORVATINE_CLUSTER
+#include <optional>
+
+#include "platform/cluster.h"
+#include "search/cluster_search.h"
+#endif
 
 namespace {
 
@@ -111,6 +117,11 @@ void MainThread::search() {
     const Color us = rootPosition.sideToMove();
     Time.init(Threads.limits, us, rootPosition.gamePly(), options);
     TT.newSearch();
+#ifdef CORVATINE_CLUSTER
+    std::optional<ClusterSearch::SearchRounds> rounds;
+    if (Cluster::size() > 1)
+        rounds.emplace();
+#endif
     Eval::NNUE::verifyNetwork(options.useNnue, options.evalFile, Threads.listener());
 
     if (rootMoves.empty()) {
@@ -125,19 +136,29 @@ void MainThread::search() {
     // the protocol makes the answer wait for "stop" or "ponderhit".
     Threads.stop = true;
     Threads.waitForHelpers();
+#ifdef CORVATINE_CLUSTER
+    if (rounds)
+        rounds->finish();
+#endif
     Threads.waitForStopOrPonderhit(limits.infinite);
 
     if (limits.nodesPerMillisecond)
         Time.availableNodes += limits.inc[us] - std::int64_t(Threads.totalNodes());
 
     Thread* best = this;
-    if (options.multiPv == 1 && !limits.depth && options.skillLevel >= FullStrengthLevel && !options.limitStrength &&
-        rootMoves[0].pv[0] != NoMove)
+    const bool vote = options.multiPv == 1 && !limits.depth && options.skillLevel >= FullStrengthLevel &&
+                      !options.limitStrength && rootMoves[0].pv[0] != NoMove;
+    if (vote)
         best = Threads.bestThread();
+    bool reportBest = best != this;
+#ifdef CORVATINE_CLUSTER
+    if (rounds)
+        reportBest |= ClusterSearch::voteOverRanks(*best, vote);
+#endif
 
     previousBestScore = best->rootMoves[0].score;
 
-    if (best != this)
+    if (reportBest)
         reportPvLines(*best, best->completedDepth, -InfiniteValue, InfiniteValue);
 
     RootMove& reported = best->rootMoves[0];

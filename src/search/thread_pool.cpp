@@ -1,16 +1,20 @@
 // The pool of search threads: their number, starting and ending a search, and the vote for the best.
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 
 #include "board/movegen.h"
 #include "platform/processor_groups.h"
 #include "search/reductions.h"
+#include "search/result_vote.h"
 #include "search/thread.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
 #include "tablebases/root_ranking.h"
 #include "tablebases/tablebases.h"
+#ifdef CORVATINE_CLUSTER
+#include "platform/cluster.h"
+#include "search/cluster_search.h"
+#endif
 
 ThreadPool Threads;
 
@@ -63,6 +67,10 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
     main()->ponder = ponderMode;
 
     limits = searchLimits;
+#ifdef CORVATINE_CLUSTER
+    if (!Cluster::isLeader())
+        limits = ClusterSearch::followerLimits(searchLimits);
+#endif
     searchOptions = options;
     searchListener = &listener;
 
@@ -137,6 +145,9 @@ std::uint64_t ThreadPool::totalNodes() const {
     std::uint64_t sum = 0;
     for (auto& thread : threads)
         sum += thread->nodes.load(std::memory_order_relaxed);
+#ifdef CORVATINE_CLUSTER
+    sum += ClusterSearch::otherRanksNodes();
+#endif
     return sum;
 }
 
@@ -144,33 +155,15 @@ std::uint64_t ThreadPool::totalTablebaseHits() const {
     std::uint64_t sum = 0;
     for (auto& thread : threads)
         sum += thread->tablebaseHits.load(std::memory_order_relaxed);
+#ifdef CORVATINE_CLUSTER
+    sum += ClusterSearch::otherRanksTablebaseHits();
+#endif
     return sum;
 }
 
-// Every thread's vote counts its score above the lowest, plus this, times its depth.
-constexpr int VoteScoreOffset = 14;
-
 Thread* ThreadPool::bestThread() const {
-    auto score = [](const Thread* t) { return t->rootMoves[0].score; };
-    auto move = [](const Thread* t) { return t->rootMoves[0].pv[0]; };
-
-    Value minScore = NoneValue;
+    std::vector<VoteCandidate> candidates;
     for (auto& thread : threads)
-        minScore = std::min(minScore, score(thread.get()));
-
-    Thread* best = main();
-    std::map<Move, std::int64_t> votes;
-    for (auto& owned : threads) {
-        Thread* t = owned.get();
-        votes[move(t)] += (score(t) - minScore + VoteScoreOffset) * t->completedDepth;
-
-        if (std::abs(score(best)) >= TbWinInMaxPly) {
-            // A proven result is only replaced by a better one: the shortest win, the longest defence.
-            if (score(t) > score(best))
-                best = t;
-        } else if (score(t) >= TbWinInMaxPly ||
-                   (score(t) > -TbWinInMaxPly && votes[move(t)] > votes[move(best)]))
-            best = t;
-    }
-    return best;
+        candidates.push_back({thread->rootMoves[0].pv[0], thread->rootMoves[0].score, thread->completedDepth});
+    return threads[voteForBest(candidates)].get();
 }

@@ -13,6 +13,9 @@
 #include "platform/fatal_error.h"
 #include "platform/large_page_memory.h"
 #include "platform/processor_groups.h"
+#ifdef CORVATINE_CLUSTER
+#include "search/cluster_search.h"
+#endif
 
 TranspositionTable TT;
 
@@ -120,6 +123,10 @@ void TranspositionTable::save(TranspositionEntry* entry, Key key, Value value, b
         entry->storedEval = std::int16_t(eval);
         assert(entry->depth() == depth && entry->bound() == bound && entry->isPv() == pv &&
                entry->value() == value && entry->eval() == eval);
+#ifdef CORVATINE_CLUSTER
+        if (depth >= ClusterSearch::ShareMinDepth)
+            ClusterSearch::offerEntry(key, *entry);
+#endif
     }
 }
 

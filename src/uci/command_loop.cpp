@@ -18,12 +18,14 @@
 #include "eval/evaluate.h"
 #include "nnue/nnue.h"
 #include "platform/clock.h"
+#include "platform/cluster.h"
 #include "platform/fatal_error.h"
 #include "platform/sync_output.h"
 #include "search/perft.h"
 #include "search/thread.h"
 #include "tablebases/tablebases.h"
 #include "uci/benchmark.h"
+#include "uci/command_source.h"
 #include "uci/engine_options.h"
 #include "uci/help_text.h"
 #include "uci/identification.h"
@@ -400,11 +402,15 @@ void commandLoop(int argc, char* argv[], std::istream& in, std::ostream& out) {
         return;
     }
 
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; nextCommandLine(in, line);)
         if (!executeCommand(line, pos, states, out))
             return;
     // End of input, as when a script pipes its commands in: what it asked for with a bound is
-    // finished and reported, a search that would wait for "stop" is stopped.
+    // finished and reported, a search that would wait for "stop" is stopped. In a cluster run
+    // rank 0 decides that for every rank.
     benchRun.finish();
-    Threads.finishOrStopAtEndOfInput();
+    if (Cluster::isLeader())
+        Threads.finishOrStopAtEndOfInput();
+    else
+        Threads.waitForSearchFinished();
 }

@@ -1,0 +1,57 @@
+// The search's side of a cluster run (cluster build only): rounds between the ranks that sum
+// their counters, carry rank 0's stop and share what the transposition tables learn, and the
+// vote over the ranks' results.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "board/types.h"
+#include "search/search_limits.h"
+
+struct TranspositionEntry;
+class Thread;
+
+namespace ClusterSearch {
+
+// Entries saved at this depth or deeper are sent to the other ranks: shallower ones are
+// many, cheap to search again and soon overwritten.
+constexpr Depth ShareMinDepth = 8;
+// The most entries a rank sends in one round; more are not shared.
+constexpr int ShareBatchSize = 128;
+
+// Called by the table after it wrote an entry at ShareMinDepth or deeper. Never waits: while
+// the outgoing batch is full or being taken, the entry is not shared.
+void offerEntry(Key key, const TranspositionEntry& entry);
+
+// What the ranks other than 0 search with: none of the limits that end a search (rank 0
+// alone decides when the cluster stops), the rest as given.
+SearchLimits followerLimits(const SearchLimits& limits);
+
+// The other ranks' counts of the running (or last) search, at the last round.
+std::uint64_t otherRanksNodes();
+std::uint64_t otherRanksTablebaseHits();
+
+// The rounds of one search, run on a thread of their own so that no search thread waits for
+// the network. Every rank starts them when its search starts and finishes them once its
+// threads have stopped; they end when every rank has finished.
+class SearchRounds {
+public:
+    SearchRounds();
+    // Returns after the last round.
+    void finish();
+
+private:
+    void run();
+
+    std::atomic<bool> finishing{false};
+    std::thread runner;
+};
+
+// After a search, on every rank: every rank's result goes to rank 0, which, when `vote` is
+// set, chooses among them by the vote. A result of another rank that wins is written into
+// `best`'s first root move (with its line and completed depth); returns whether that happened.
+bool voteOverRanks(Thread& best, bool vote);
+
+}  // namespace ClusterSearch
