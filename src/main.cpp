@@ -8,7 +8,7 @@
 #include "platform/cluster.h"
 #include "platform/command_line.h"
 #include "platform/fatal_error.h"
-#include "search/thread.h"
+#include "search/engine.h"
 #include "uci/command_loop.h"
 #include "uci/engine_options.h"
 #include "uci/search_report_text.h"
@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     exitWhenOutOfMemory();
     std::cout << engineIdentity(false) << std::endl;
     CommandLine::record(argc, argv);
-    fillOptions(Options);
+    fillOptions(Options, loopEngine());
 
     Eval::buildPieceSquareTables();
     buildAttackTables();
@@ -28,13 +28,14 @@ int main(int argc, char* argv[]) {
     Eval::buildKpkBitbase();
     Eval::buildEndgameRegistry();
 
-    Threads.setThreadCount(std::size_t(Options["Threads"].number()), std::size_t(Options["Hash"].number()));
-    Threads.clearSearch(Options["SyzygyPath"].text(), standardOutputListener());
-    Eval::NNUE::init(Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
+    Engine& engine = loopEngine();
+    engine.threads.setThreadCount(std::size_t(Options["Threads"].number()), std::size_t(Options["Hash"].number()));
+    engine.threads.clearSearch(Options["SyzygyPath"].text(), standardOutputListener());
+    Eval::NNUE::init(engine.network, Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
 
     commandLoop(argc, argv);
-    Threads.waitForSearchFinished();  // a search the command line started runs to its end
-    Threads.setThreadCount(0, 0);
+    engine.threads.waitForSearchFinished();  // a search the command line started runs to its end
+    engine.threads.setThreadCount(0, 0);
     Cluster::finish();
     return 0;
 }

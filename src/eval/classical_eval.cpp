@@ -10,7 +10,6 @@
 #include "eval/square_geometry.h"
 
 namespace Eval {
-EvalTrace Trace;
 }
 
 namespace {
@@ -81,7 +80,7 @@ constexpr Score WeakQueenProtection = S(14, 0);
 template <bool Traced>
 class Evaluation {
 public:
-    Evaluation(const Position& p, EvalCaches& c) : pos(p), caches(c) {}
+    Evaluation(const Position& p, EvalCaches& c, Eval::EvalTrace* t = nullptr) : pos(p), caches(c), trace(t) {}
     Value value();
 
 private:
@@ -100,14 +99,15 @@ private:
     Value winnable(Score score) const;
 
     // A term's score, noted in the trace first when tracing.
-    static Score traced(int term, Color c, Score score) {
+    Score traced(int term, Color c, Score score) const {
         if constexpr (Traced)
-            Eval::Trace.scores[term][c] = score;
+            trace->scores[term][c] = score;
         return score;
     }
 
     const Position& pos;
     EvalCaches& caches;
+    Eval::EvalTrace* const trace;  // where a traced evaluation notes its terms
     MaterialEntry* me;
     PawnEntry* pe;
     Bitboard mobilityArea[ColorCount];
@@ -496,8 +496,8 @@ Value Evaluation<Traced>::winnable(Score score) const {
     int v = (mgAdjusted * phase + egAdjusted * (128 - phase) * sf / ScaleNormal) / 128;
 
     if constexpr (Traced) {
-        Eval::Trace.scores[Eval::TraceWinnable][White] = makeScore(u, egAdjusted * sf / ScaleNormal - eg);
-        Eval::Trace.scores[Eval::TraceTotal][White] = makeScore(mgAdjusted, egAdjusted * sf / ScaleNormal);
+        trace->scores[Eval::TraceWinnable][White] = makeScore(u, egAdjusted * sf / ScaleNormal - eg);
+        trace->scores[Eval::TraceTotal][White] = makeScore(mgAdjusted, egAdjusted * sf / ScaleNormal);
     }
     return Value(v);
 }
@@ -539,12 +539,12 @@ Value Evaluation<Traced>::value() {
     Value v = winnable(score);
 
     if constexpr (Traced) {
-        Eval::Trace.scores[Eval::TraceMaterial][White] = Eval::psq(pos, caches.placementSums);
-        Eval::Trace.scores[Eval::TraceImbalance][White] = me->imbalance();
-        Eval::Trace.scores[Pawn][White] = pe->scores[White];
-        Eval::Trace.scores[Pawn][Black] = pe->scores[Black];
-        Eval::Trace.scores[Eval::TraceMobility][White] = mobility[White];
-        Eval::Trace.scores[Eval::TraceMobility][Black] = mobility[Black];
+        trace->scores[Eval::TraceMaterial][White] = Eval::psq(pos, caches.placementSums);
+        trace->scores[Eval::TraceImbalance][White] = me->imbalance();
+        trace->scores[Pawn][White] = pe->scores[White];
+        trace->scores[Pawn][Black] = pe->scores[Black];
+        trace->scores[Eval::TraceMobility][White] = mobility[White];
+        trace->scores[Eval::TraceMobility][Black] = mobility[Black];
     }
 
     v = Value(v / 16 * 16);
@@ -557,6 +557,6 @@ Value Eval::classicalValue(const Position& pos, EvalCaches& caches) {
     return Evaluation<false>(pos, caches).value();
 }
 
-Value Eval::tracedClassicalValue(const Position& pos, EvalCaches& caches) {
-    return Evaluation<true>(pos, caches).value();
+Value Eval::tracedClassicalValue(const Position& pos, EvalCaches& caches, EvalTrace& trace) {
+    return Evaluation<true>(pos, caches, &trace).value();
 }

@@ -38,4 +38,7 @@ struct EvalCaches {
     Eval::NNUE::AccumulatorStack accumulators;
     Eval::PlacementStack placementSums;
     Score contempt = ScoreZero;
+    // The network the evaluation asks, or null for the classical evaluation alone; set by the
+    // owner from its engine's choice.
+    const Eval::NNUE::Network* network = nullptr;
 };

@@ -23,10 +23,7 @@ struct EvalTrace {
     Score scores[TraceTermCount][ColorCount];
 };
 
-// Written only by tracedClassicalValue, which the idle console runs.
-extern EvalTrace Trace;
-
-// classicalValue that also records its terms into Trace; the caller zeroes Trace first.
-Value tracedClassicalValue(const Position& pos, EvalCaches& caches);
+// classicalValue that also records its terms into `trace`; the caller zeroes it first.
+Value tracedClassicalValue(const Position& pos, EvalCaches& caches, EvalTrace& trace);
 
 }  // namespace Eval

@@ -16,7 +16,7 @@
 Value Eval::evaluate(const Position& pos, EvalCaches& caches) {
     Value v;
 
-    if (!NNUE::useNetwork)
+    if (!caches.network)
         v = classicalValue(pos, caches);
     else {
         // Past a hundred plies the value below is a draw whatever is chosen; the cap keeps the
@@ -29,7 +29,7 @@ Value Eval::evaluate(const Position& pos, EvalCaches& caches) {
         bool sampled = (pos.owner()->nodes.load(std::memory_order_relaxed) & 11) == 0;
 
         auto networkValue = [&] {
-            const Value raw = NNUE::evaluate(pos, caches.accumulators, caches.refreshCache);
+            const Value raw = NNUE::evaluate(*caches.network, pos, caches.accumulators, caches.refreshCache);
             return Value(raw * networkMaterialScale(npm, pawns) / 1024 + Tempo);
         };
 
@@ -63,8 +63,8 @@ std::string scoreCell(Score s) {
     return os.str();
 }
 
-std::string termRow(const char* label, int term) {
-    const Score* scores = Eval::Trace.scores[term];
+std::string termRow(const Eval::EvalTrace& trace, const char* label, int term) {
+    const Score* scores = trace.scores[term];
     bool wholePosition = term == Eval::TraceMaterial || term == Eval::TraceImbalance ||
                          term == Eval::TraceWinnable || term == Eval::TraceTotal;
     std::string row = label;
@@ -90,33 +90,33 @@ std::string Eval::traceEvaluation(const Position& pos, EvalCaches& caches) {
 
     caches.contempt = ScoreZero;
     caches.startLine(pos);
-    Trace = {};
-    Value v = tracedClassicalValue(pos, caches);
+    EvalTrace trace{};
+    Value v = tracedClassicalValue(pos, caches, trace);
 
     const char* Rule = " ------------+-------------+-------------+------------\n";
     std::string text = "     Term    |    White    |    Black    |    Total   \n";
     text += "             |   MG    EG  |   MG    EG  |   MG    EG \n";
     text += Rule;
-    text += termRow("    Material | ", TraceMaterial);
-    text += termRow("   Imbalance | ", TraceImbalance);
-    text += termRow("       Pawns | ", Pawn);
-    text += termRow("     Knights | ", Knight);
-    text += termRow("     Bishops | ", Bishop);
-    text += termRow("       Rooks | ", Rook);
-    text += termRow("      Queens | ", Queen);
-    text += termRow("    Mobility | ", TraceMobility);
-    text += termRow(" King safety | ", King);
-    text += termRow("     Threats | ", TraceThreats);
-    text += termRow("      Passed | ", TracePassed);
-    text += termRow("       Space | ", TraceSpace);
-    text += termRow("    Winnable | ", TraceWinnable);
+    text += termRow(trace, "    Material | ", TraceMaterial);
+    text += termRow(trace, "   Imbalance | ", TraceImbalance);
+    text += termRow(trace, "       Pawns | ", Pawn);
+    text += termRow(trace, "     Knights | ", Knight);
+    text += termRow(trace, "     Bishops | ", Bishop);
+    text += termRow(trace, "       Rooks | ", Rook);
+    text += termRow(trace, "      Queens | ", Queen);
+    text += termRow(trace, "    Mobility | ", TraceMobility);
+    text += termRow(trace, " King safety | ", King);
+    text += termRow(trace, "     Threats | ", TraceThreats);
+    text += termRow(trace, "      Passed | ", TracePassed);
+    text += termRow(trace, "       Space | ", TraceSpace);
+    text += termRow(trace, "    Winnable | ", TraceWinnable);
     text += Rule;
-    text += termRow("       Total | ", TraceTotal);
+    text += termRow(trace, "       Total | ", TraceTotal);
 
     text += whiteSideLine("\nClassical evaluation: ", pos, v);
-    if (NNUE::useNetwork)
+    if (caches.network)
         text += whiteSideLine("\nNNUE evaluation:      ", pos,
-                              NNUE::evaluate(pos, caches.accumulators, caches.refreshCache));
+                              NNUE::evaluate(*caches.network, pos, caches.accumulators, caches.refreshCache));
     text += whiteSideLine("\nFinal evaluation:     ", pos, evaluate(pos, caches));
     return text;
 }

@@ -46,10 +46,11 @@ struct Tile {
 };
 
 // Brings the cache entry for the perspective's king square up to the board, then copies it.
-void refresh(const Position& pos, Color perspective, AccumulatorRecord& record, const FeatureTransformer& ft,
+void refresh(const Network& network, const Position& pos, Color perspective, AccumulatorRecord& record,
              RefreshCache& cache) {
+    const FeatureTransformer& ft = *network.featureTransformer;
     const Square king = pos.kingSquare(perspective);
-    RefreshCache::Entry& entry = cache.entry(perspective, king);
+    RefreshCache::Entry& entry = cache.entry(network, perspective, king);
     FeatureIndexList removed, added;
     for (Color c : {White, Black})
         for (PieceType pt = Pawn; pt < King; pt = PieceType(pt + 1)) {
@@ -73,7 +74,8 @@ void refresh(const Position& pos, Color perspective, AccumulatorRecord& record, 
 
 }  // namespace
 
-void updateAccumulator(const Position& pos, AccumulatorStack& stack, Color perspective, RefreshCache& cache) {
+void updateAccumulator(const Network& network, const Position& pos, AccumulatorStack& stack, Color perspective,
+                       RefreshCache& cache) {
     const int current = stack.current(pos);
     if (stack[current].isComputed(perspective))
         return;
@@ -96,7 +98,7 @@ void updateAccumulator(const Position& pos, AccumulatorStack& stack, Color persp
         --computed;
     }
     if (!stack[computed].isComputed(perspective)) {
-        refresh(pos, perspective, stack[current], ft, cache);
+        refresh(network, pos, perspective, stack[current], cache);
         return;
     }
 
@@ -125,7 +127,7 @@ void updateAccumulator(const Position& pos, AccumulatorStack& stack, Color persp
     }
 }
 
-void RefreshCache::reset() {
+void RefreshCache::reset(const Network& network) {
     for (auto& perspectiveEntries : entries)
         for (Entry& e : perspectiveEntries) {
             std::copy(std::begin(network.featureTransformer->biases), std::end(network.featureTransformer->biases),

@@ -26,7 +26,7 @@ using AccumulatorStack = RecordStack<AccumulatorRecord>;
 
 // Makes the accumulator of the position (the top of its line's stack) valid for the
 // perspective, refreshing through the thread's cache where that is cheaper than an update.
-// Needs a held network.
-void updateAccumulator(const Position& pos, AccumulatorStack& stack, Color perspective, RefreshCache& cache);
+void updateAccumulator(const Network& network, const Position& pos, AccumulatorStack& stack, Color perspective,
+                       RefreshCache& cache);
 
 }  // namespace Eval::NNUE

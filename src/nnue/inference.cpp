@@ -93,9 +93,9 @@ std::int64_t outputSum(const LayerStack& layers, const std::uint8_t input[Hidden
     return std::int64_t(Simd::rowSum(partial[0])) + layers.bias5;
 }
 
-Value evaluate(const Position& pos, AccumulatorStack& accumulators, RefreshCache& cache) {
-    updateAccumulator(pos, accumulators, White, cache);
-    updateAccumulator(pos, accumulators, Black, cache);
+Value evaluate(const Network& network, const Position& pos, AccumulatorStack& accumulators, RefreshCache& cache) {
+    updateAccumulator(network, pos, accumulators, White, cache);
+    updateAccumulator(network, pos, accumulators, Black, cache);
 
     const LayerStack& layers = *network.layerStack;
     alignas(CacheLineSize) TransformedValue transformed[TransformedSize];

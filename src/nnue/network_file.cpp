@@ -1,6 +1,7 @@
-// Reading and checking a network file into the network in use.
+// Reading and checking a network file into fresh parameters.
 #include "nnue/network_file.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -10,8 +11,6 @@
 #include "platform/large_page_memory.h"
 
 namespace Eval::NNUE {
-
-Network network;
 
 void LargePageFree::operator()(void* p) const { freeLargePages(p); }
 void AlignedFree::operator()(void* p) const { freeAligned(p); }
@@ -146,7 +145,7 @@ std::string loadNetwork(std::istream& stream, Network& into) {
         return why;
     if (std::string why = readLayerStack(stream, *fresh.layerStack); !why.empty())
         return why;
-    static std::uint64_t loads = 0;
+    static std::atomic<std::uint64_t> loads{0};  // engines on several threads may load at once
     fresh.id = ++loads;
     into = std::move(fresh);
     return "";

@@ -11,26 +11,19 @@
 
 namespace Eval::NNUE {
 
-bool useNetwork = false;
-std::string loadedNetworkName = "None";
-
 namespace {
 
-// Kept apart from the name, so that an EvalFile literally called "None" is not taken as held.
-bool networkHeld = false;
-// Why the last network asked for is not held.
-std::string loadFailure;
-
-bool holds(const std::string& name) { return networkHeld && loadedNetworkName == name; }
-
-void record(const std::string& name, const std::string& failure) {
-    networkHeld = failure.empty();
-    loadedNetworkName = networkHeld ? name : "None";
-    loadFailure = failure;
+// Takes the load's outcome: the fresh network on success, the reason on failure.
+void record(NetworkChoice& choice, const std::string& name, Network& fresh, const std::string& failure) {
+    choice.held = failure.empty();
+    choice.loadedName = choice.held ? name : "None";
+    choice.loadFailure = failure;
+    if (choice.held)
+        choice.weights = std::make_shared<const Network>(std::move(fresh));
 }
 
-// Why the file cannot be the network, or empty text when it was loaded.
-std::string loadFile(const std::string& path) {
+// Why the file cannot be the network, or empty text when it was loaded into `network`.
+std::string loadFile(const std::string& path, Network& network) {
     // Only a regular file is opened: opening a pipe would wait for a writer.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
@@ -44,15 +37,17 @@ std::string loadFile(const std::string& path) {
 
 }  // namespace
 
-void init(bool useNnue, const std::string& evalFile) {
-    useNetwork = useNnue;
-    if (!useNnue || holds(evalFile))
+void init(NetworkChoice& choice, bool useNnue, const std::string& evalFile) {
+    choice.useNetwork = useNnue;
+    if (!useNnue || choice.holds(evalFile))
         return;
 
+    Network network;
     if (evalFile == DefaultNetworkName) {
         MemoryBuffer buffer(embeddedNetwork());
         std::istream stream(&buffer);
-        record(evalFile, loadNetwork(stream, network));
+        const std::string why = loadNetwork(stream, network);
+        record(choice, evalFile, network, why);
         return;
     }
     // The name as given (the working directory for a relative one), then beside the program;
@@ -62,21 +57,21 @@ void init(bool useNnue, const std::string& evalFile) {
         std::error_code error;
         if (!std::filesystem::exists(directory + evalFile, error))
             continue;
-        const std::string why = loadFile(directory + evalFile);
+        const std::string why = loadFile(directory + evalFile, network);
         if (why.empty()) {
-            record(evalFile, "");
+            record(choice, evalFile, network, "");
             return;
         }
         if (failure.empty())
             failure = why;
     }
-    record(evalFile, failure.empty() ? "not found in the working directory nor in " + CommandLine::programDirectory
-                                     : failure);
+    record(choice, evalFile, network,
+           failure.empty() ? "not found in the working directory nor in " + CommandLine::programDirectory : failure);
 }
 
-void verifyNetwork(bool useNnue, const std::string& evalFile, NetworkReporter& reporter) {
-    if (useNnue && !holds(evalFile)) {
-        reporter.onNetworkMissing(evalFile, loadFailure);
+void verifyNetwork(const NetworkChoice& choice, bool useNnue, const std::string& evalFile, NetworkReporter& reporter) {
+    if (useNnue && !choice.holds(evalFile)) {
+        reporter.onNetworkMissing(evalFile, choice.loadFailure);
         // Called from a search thread too: ending at once avoids running the program's
         // destructors while other threads still use them.
         std::_Exit(EXIT_FAILURE);

@@ -1,4 +1,4 @@
-// The network's dimensions, its file's fixed fields and the parameters of the network in use.
+// The network's dimensions, its file's fixed fields and the parameters of a loaded network.
 #pragma once
 
 #include <cstdint>
@@ -66,9 +66,5 @@ struct Network {
     std::unique_ptr<LayerStack, AlignedFree> layerStack;
     std::uint64_t id = 0;  // distinct for every load, so caches can tell networks apart
 };
-
-// The parameters in use: empty until a load succeeds, replaced only by a later successful
-// load. Read without locks by every search thread.
-extern Network network;
 
 }  // namespace Eval::NNUE

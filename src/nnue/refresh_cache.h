@@ -15,16 +15,16 @@ struct RefreshCache {
         Bitboard pieces[ColorCount][PieceTypeCount];  // the board these values stand for
     };
 
-    // The entry for the perspective's king on `king`, emptied first when the network in use
-    // is not the one the entries were made with.
-    Entry& entry(Color perspective, Square king) {
+    // The entry for the perspective's king on `king`, emptied first when `network` is not the
+    // one the entries were made with.
+    Entry& entry(const Network& network, Color perspective, Square king) {
         if (networkId != network.id)
-            reset();
+            reset(network);
         return entries[perspective][king];
     }
 
 private:
-    void reset();
+    void reset(const Network& network);
 
     Entry entries[ColorCount][SquareCount];
     std::uint64_t networkId = 0;  // no network has id 0

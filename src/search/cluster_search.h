@@ -11,6 +11,7 @@
 #include "search/search_limits.h"
 
 struct TranspositionEntry;
+class Engine;
 class Thread;
 
 namespace ClusterSearch {
@@ -33,18 +34,19 @@ SearchLimits followerLimits(const SearchLimits& limits);
 std::uint64_t otherRanksNodes();
 std::uint64_t otherRanksTablebaseHits();
 
-// The rounds of one search, run on a thread of their own so that no search thread waits for
-// the network. Every rank starts them when its search starts and finishes them once its
-// threads have stopped; they end when every rank has finished.
+// The rounds of one search of `engine`, run on a thread of their own so that no search thread
+// waits for the network. Every rank starts them when its search starts and finishes them once
+// its threads have stopped; they end when every rank has finished.
 class SearchRounds {
 public:
-    SearchRounds();
+    explicit SearchRounds(Engine& engine);
     // Returns after the last round.
     void finish();
 
 private:
     void run();
 
+    Engine& engine;
     std::atomic<bool> finishing{false};
     std::thread runner;
 };

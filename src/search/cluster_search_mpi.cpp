@@ -8,9 +8,8 @@
 
 #include "platform/cluster.h"
 #include "platform/cluster_transport.h"
+#include "search/engine.h"
 #include "search/result_vote.h"
-#include "search/thread.h"
-#include "search/transposition_table.h"
 
 namespace ClusterSearch {
 
@@ -54,11 +53,11 @@ std::atomic<std::uint64_t> remoteNodes{0}, remoteTablebaseHits{0};
 // The counters of a round, summed over the ranks.
 enum Counter { Nodes, TablebaseHits, StopVotes, FinishedRanks, CounterCount };
 
-void storeReceived(const SharedEntry& e) {
+void storeReceived(TranspositionTable& table, const SharedEntry& e) {
     bool found;
-    TranspositionEntry* entry = TT.probe(e.key, found);
-    TT.save(entry, e.key, Value(e.value), (e.pvBound >> PvFlagShift) & 1, Bound(e.pvBound & BoundMask),
-            Depth(e.storedDepth) + DepthOffset, Move(e.move), Value(e.eval));
+    TranspositionEntry* entry = table.probe(e.key, found);
+    table.save(entry, e.key, Value(e.value), (e.pvBound >> PvFlagShift) & 1, Bound(e.pvBound & BoundMask),
+               Depth(e.storedDepth) + DepthOffset, Move(e.move), Value(e.eval));
 }
 
 // A rank's result as rank 0 receives it.
@@ -92,7 +91,7 @@ SearchLimits followerLimits(const SearchLimits& limits) {
 std::uint64_t otherRanksNodes() { return remoteNodes.load(std::memory_order_relaxed); }
 std::uint64_t otherRanksTablebaseHits() { return remoteTablebaseHits.load(std::memory_order_relaxed); }
 
-SearchRounds::SearchRounds() {
+SearchRounds::SearchRounds(Engine& searching) : engine(searching) {
     remoteNodes = remoteTablebaseHits = 0;
     {
         std::lock_guard<std::mutex> lock(outbox.mutex);
@@ -119,13 +118,13 @@ void SearchRounds::run() {
         // Finished is read before the counts, so that a finished rank's counts are its last.
         const bool finished = finishing;
         std::uint64_t nodes = 0, hits = 0;
-        for (auto& thread : Threads) {
+        for (auto& thread : engine.threads) {
             nodes += thread->nodes.load(std::memory_order_relaxed);
             hits += thread->tablebaseHits.load(std::memory_order_relaxed);
         }
         counters[Nodes] = std::int64_t(nodes);
         counters[TablebaseHits] = std::int64_t(hits);
-        counters[StopVotes] = Cluster::isLeader() && Threads.stop;
+        counters[StopVotes] = Cluster::isLeader() && engine.threads.stop;
         counters[FinishedRanks] = finished;
         {
             std::lock_guard<std::mutex> lock(outbox.mutex);
@@ -140,12 +139,12 @@ void SearchRounds::run() {
         remoteTablebaseHits = std::uint64_t(sums[TablebaseHits]) - hits;
         if (sums[StopVotes] && !Cluster::isLeader() && !stopSeen) {
             stopSeen = true;
-            Threads.stopSearch();  // counts as "stop": also ends a follower's wait for one
+            engine.threads.stopSearch();  // counts as "stop": also ends a follower's wait for one
         }
         for (int r = 0; r < ranks; ++r)
             if (r != Cluster::rank())
                 for (int i = 0; i < received[std::size_t(r)].count; ++i)
-                    storeReceived(received[std::size_t(r)].entries[i]);
+                    storeReceived(engine.tt, received[std::size_t(r)].entries[i]);
         if (sums[FinishedRanks] == ranks)
             return;
         std::this_thread::sleep_until(roundStart + RoundInterval);

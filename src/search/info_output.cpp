@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "search/thread.h"
-#include "search/time_manager.h"
-#include "search/transposition_table.h"
+#include "search/engine.h"
 #include "tablebases/tablebases.h"
 
 namespace {
@@ -46,11 +44,11 @@ WinDrawLoss winDrawLoss(Value v, int ply) {
 std::vector<PvLine> pvLines(const Thread& thread, Depth depth, Value alpha, Value beta) {
     const Position& rootPos = thread.rootPosition;
     const RootMoves& rootMoves = thread.rootMoves;
-    const std::uint64_t nodes = Threads.totalNodes();
-    const TimePoint elapsed = Time.elapsed(nodes) + 1;  // never zero: it divides below
-    const std::size_t count = std::min(std::size_t(Threads.options().multiPv), rootMoves.size());
-    const std::uint64_t tbHits =
-        Threads.totalTablebaseHits() + (Threads.tablebases.rootInTablebases ? rootMoves.size() : 0);
+    const ThreadPool& pool = thread.engine().threads;
+    const std::uint64_t nodes = pool.totalNodes();
+    const TimePoint elapsed = thread.engine().time.elapsed(nodes) + 1;  // never zero: it divides below
+    const std::size_t count = std::min(std::size_t(pool.options().multiPv), rootMoves.size());
+    const std::uint64_t tbHits = pool.totalTablebaseHits() + (pool.tablebases.rootInTablebases ? rootMoves.size() : 0);
 
     std::vector<PvLine> lines;
     for (std::size_t i = 0; i < count; ++i) {
@@ -63,7 +61,7 @@ std::vector<PvLine> pvLines(const Thread& thread, Depth depth, Value alpha, Valu
         Value v = updated ? rm.score : rm.previousScore;
         if (v == -InfiniteValue)
             v = DrawValue;
-        const bool tb = Threads.tablebases.rootInTablebases && std::abs(int(v)) < MateInMaxPly;
+        const bool tb = pool.tablebases.rootInTablebases && std::abs(int(v)) < MateInMaxPly;
         if (tb)
             v = rm.tbScore;
 
@@ -72,14 +70,14 @@ std::vector<PvLine> pvLines(const Thread& thread, Depth depth, Value alpha, Valu
         line.selectiveDepth = rm.selectiveDepth;
         line.multiPv = i + 1;
         line.score = v;
-        if (Threads.options().showWdl)
+        if (pool.options().showWdl)
             line.wdl = winDrawLoss(v, rootPos.gamePly());
         if (!tb && i == thread.multiPvIndex)
             line.bound = v >= beta ? ScoreBound::Lower : v <= alpha ? ScoreBound::Upper : ScoreBound::Exact;
         line.nodes = nodes;
         line.nodesPerSecond = nodes * MillisecondsPerSecond / elapsed;
         if (elapsed > HashfullDelayMs)
-            line.hashfull = TT.hashfull();
+            line.hashfull = thread.engine().tt.hashfull();
         line.tablebaseHits = tbHits;
         line.time = elapsed;
         line.pv = rm.pv;

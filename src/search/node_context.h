@@ -31,9 +31,10 @@ struct NodeContext {
 };
 
 // The table entry stored under `key`, and its value as seen from the node's ply.
-[[gnu::always_inline]] inline TableProbe probeTable(const Position& pos, SearchFrame* frame, Key key) {
+[[gnu::always_inline]] inline TableProbe probeTable(TranspositionTable& table, const Position& pos, SearchFrame* frame,
+                                                    Key key) {
     bool hit;
-    TranspositionEntry* const entry = TT.probe(key, hit);
+    TranspositionEntry* const entry = table.probe(key, hit);
     frame->ttFound = hit;
     return {entry,     key, hit, hit ? valueFromTt(entry->value(), frame->ply, pos.halfmoveClock()) : NoneValue,
             hit ? entry->move() : NoMove, false};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "eval/evaluate.h"
+#include "search/engine.h"
 #include "search/move_selector.h"
 #include "search/node_context.h"
 #include "search/search.h"
@@ -37,7 +38,7 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
     const Depth ttDepth = inCheck || depth >= DepthQsChecks ? DepthQsChecks : DepthQsNoChecks;
 
     // No move is ever excluded here: the key is the position's own.
-    const NodeContext ctx{thread, pos, frame, pv, probeTable(pos, frame, pos.key())};
+    const NodeContext ctx{thread, pos, frame, pv, probeTable(thread.engine().tt, pos, frame, pos.key())};
     const TableProbe& tt = ctx.tt;
     const bool pvHit = tt.hit && tt.entry->isPv();
 
@@ -54,8 +55,8 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
         bestValue = refinedByTable(evaluateNode(ctx), tt);
         if (bestValue >= beta) {
             if (!tt.hit)
-                TT.save(tt.entry, tt.key, valueToTt(bestValue, frame->ply), false, BoundLower, DepthNone, NoMove,
-                        frame->staticEval);
+                thread.engine().tt.save(tt.entry, tt.key, valueToTt(bestValue, frame->ply), false, BoundLower,
+                                        DepthNone, NoMove, frame->staticEval);
             return bestValue;
         }
         if (pvNode && bestValue > alpha)
@@ -96,7 +97,7 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
         if (bestValue > TbLossInMaxPly && !pos.seeAtLeast(move, DrawValue))
             continue;
 
-        TT.prefetch(pos.keyAfter(move));
+        thread.engine().tt.prefetch(pos.keyAfter(move));
 
         if (!pos.isLegal(move)) {
             --moveCount;
@@ -131,11 +132,11 @@ Value quiescence(Thread& thread, Position& pos, SearchFrame* frame, Value alpha,
     if (inCheck && bestValue == -InfiniteValue)
         return matedIn(frame->ply);
 
-    TT.save(tt.entry, tt.key, valueToTt(bestValue, frame->ply), pvHit,
-            bestValue >= beta                  ? BoundLower
-            : pvNode && bestValue > oldAlpha ? BoundExact
-                                               : BoundUpper,
-            ttDepth, bestMove, frame->staticEval);
+    thread.engine().tt.save(tt.entry, tt.key, valueToTt(bestValue, frame->ply), pvHit,
+                            bestValue >= beta                ? BoundLower
+                            : pvNode && bestValue > oldAlpha ? BoundExact
+                                                             : BoundUpper,
+                            ttDepth, bestMove, frame->staticEval);
 
     return bestValue;
 }

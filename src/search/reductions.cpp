@@ -3,11 +3,9 @@
 
 #include <cmath>
 
-int ReductionTable[ReductionTableSize];
-
-void buildReductionTable(std::size_t threadCount) {
-    ReductionTable[0] = 0;
+void ReductionTable::build(std::size_t threadCount) {
+    entries[0] = 0;
     for (int i = 1; i < ReductionTableSize; ++i)
-        ReductionTable[i] = int((ReductionTableBase + ReductionTableThreadWeight * std::log(double(threadCount))) *
-                                std::log(i + std::log(i) / ReductionTableLogDivisor));
+        entries[i] = int((ReductionTableBase + ReductionTableThreadWeight * std::log(double(threadCount))) *
+                         std::log(i + std::log(i) / ReductionTableLogDivisor));
 }

@@ -1,5 +1,5 @@
-// Late-move reductions by depth and move number, shared by all threads and rebuilt whenever
-// the number of threads changes (more threads search more broadly, so they reduce more).
+// Late-move reductions by depth and move number, shared by an engine's threads and rebuilt
+// whenever their number changes (more threads search more broadly, so they reduce more).
 #pragma once
 
 #include <cassert>
@@ -19,12 +19,22 @@ constexpr int ReductionScale = 1024;
 constexpr int ReductionRounding = 503;
 constexpr int ReductionNotImprovingBound = 915;
 
-extern int ReductionTable[ReductionTableSize];
+class ReductionTable {
+public:
+    explicit ReductionTable(std::size_t threadCount = 1) { build(threadCount); }
+    void build(std::size_t threadCount);
 
-void buildReductionTable(std::size_t threadCount);
+    int operator[](int i) const {
+        assert(i >= 0 && i < ReductionTableSize);
+        return entries[i];
+    }
 
-inline Depth reduction(bool improving, Depth depth, int moveNumber) {
-    assert(depth >= 0 && depth < ReductionTableSize && moveNumber >= 0 && moveNumber < ReductionTableSize);
-    int r = ReductionTable[depth] * ReductionTable[moveNumber];
-    return (r + ReductionRounding) / ReductionScale + (!improving && r > ReductionNotImprovingBound);
-}
+    Depth reduction(bool improving, Depth depth, int moveNumber) const {
+        assert(depth >= 0 && depth < ReductionTableSize && moveNumber >= 0 && moveNumber < ReductionTableSize);
+        int r = entries[depth] * entries[moveNumber];
+        return (r + ReductionRounding) / ReductionScale + (!improving && r > ReductionNotImprovingBound);
+    }
+
+private:
+    int entries[ReductionTableSize];
+};

@@ -9,14 +9,13 @@
 #include "board/movegen.h"
 #include "nnue/nnue.h"
 #include "platform/clock.h"
+#include "search/engine.h"
 #include "search/info_output.h"
 #include "search/perft.h"
 #include "search/search.h"
 #include "search/search_tuning.h"
 #include "search/strength_limit.h"
 #include "search/thread.h"
-#include "search/time_manager.h"
-#include "search/transposition_table.h"
 #ifdef CORVATINE_CLUSTER
 #include <optional>
 
@@ -73,12 +72,12 @@ void shiftShallowPlyHistory(HistoryTables& histories) {
 
 // The first two moves of the line to report: appends the table's reply when the search did
 // not return one (a fail high at the root leaves the line one move long).
-bool extractPonderMove(RootMove& rootMove, Position& pos) {
+bool extractPonderMove(RootMove& rootMove, Position& pos, TranspositionTable& table) {
     if (rootMove.pv.size() == 1 && rootMove.pv[0] != NoMove) {
         PositionState st;
         pos.makeMove(rootMove.pv[0], st);
         bool found;
-        TranspositionEntry* tte = TT.probe(pos.key(), found);
+        TranspositionEntry* tte = table.probe(pos.key(), found);
         if (found) {
             const Move reply = tte->move();
             if (MoveList(pos).contains(reply))
@@ -96,7 +95,7 @@ RandomGenerator& weakeningRandom() {
 }
 
 void reportPvLines(const Thread& thread, Depth depth, Value alpha, Value beta) {
-    Threads.listener().onPvLines(pvLines(thread, depth, alpha, beta));
+    thread.engine().threads.listener().onPvLines(pvLines(thread, depth, alpha, beta));
 }
 
 }  // namespace
@@ -106,50 +105,52 @@ void Thread::search() {
 }
 
 void MainThread::search() {
-    const SearchLimits& limits = Threads.limits;
-    const SearchOptions& options = Threads.options();
+    ThreadPool& pool = engine().threads;
+    TimeManager& time = engine().time;
+    const SearchLimits& limits = pool.limits;
+    const SearchOptions& options = pool.options();
 
     if (limits.perft) {
-        nodes = rootPerft(rootPosition, limits.perft, Threads.stop, Threads.listener());
+        nodes = rootPerft(rootPosition, limits.perft, pool.stop, pool.listener());
         return;
     }
 
     const Color us = rootPosition.sideToMove();
-    Time.init(Threads.limits, us, rootPosition.gamePly(), options);
-    TT.newSearch();
+    time.init(pool.limits, us, rootPosition.gamePly(), options);
+    engine().tt.newSearch();
 #ifdef CORVATINE_CLUSTER
     std::optional<ClusterSearch::SearchRounds> rounds;
     if (Cluster::size() > 1)
-        rounds.emplace();
+        rounds.emplace(engine());
 #endif
-    Eval::NNUE::verifyNetwork(options.useNnue, options.evalFile, Threads.listener());
+    Eval::NNUE::verifyNetwork(engine().network, options.useNnue, options.evalFile, pool.listener());
 
     if (rootMoves.empty()) {
         rootMoves.emplace_back(NoMove);
-        Threads.listener().onNoLegalMoves(rootPosition.checkers() ? -MateValue : DrawValue);
+        pool.listener().onNoLegalMoves(rootPosition.checkers() ? -MateValue : DrawValue);
     } else {
-        Threads.startHelpers();
+        pool.startHelpers();
         iterativeDeepening();
     }
 
     // The search has ended, by its own limits or a stop: the helpers end with it, even where
     // the protocol makes the answer wait for "stop" or "ponderhit".
-    Threads.stop = true;
-    Threads.waitForHelpers();
+    pool.stop = true;
+    pool.waitForHelpers();
 #ifdef CORVATINE_CLUSTER
     if (rounds)
         rounds->finish();
 #endif
-    Threads.waitForStopOrPonderhit(limits.infinite);
+    pool.waitForStopOrPonderhit(limits.infinite);
 
     if (limits.nodesPerMillisecond)
-        Time.availableNodes += limits.inc[us] - std::int64_t(Threads.totalNodes());
+        time.availableNodes += limits.inc[us] - std::int64_t(pool.totalNodes());
 
     Thread* best = this;
     const bool vote = options.multiPv == 1 && !limits.depth && options.skillLevel >= FullStrengthLevel &&
                       !options.limitStrength && rootMoves[0].pv[0] != NoMove;
     if (vote)
-        best = Threads.bestThread();
+        best = pool.bestThread();
     bool reportBest = best != this;
 #ifdef CORVATINE_CLUSTER
     if (rounds)
@@ -162,20 +163,22 @@ void MainThread::search() {
         reportPvLines(*best, best->completedDepth, -InfiniteValue, InfiniteValue);
 
     RootMove& reported = best->rootMoves[0];
-    const Move ponderMove = extractPonderMove(reported, rootPosition) ? reported.pv[1] : NoMove;
-    Threads.listener().onBestMove({reported.pv[0], ponderMove, rootPosition.chess960()});
+    const Move ponderMove = extractPonderMove(reported, rootPosition, engine().tt) ? reported.pv[1] : NoMove;
+    pool.listener().onBestMove({reported.pv[0], ponderMove, rootPosition.chess960()});
 }
 
 void MainThread::checkTime() {
     if (--checkCountdown > 0)
         return;
 
-    const SearchLimits& limits = Threads.limits;
+    ThreadPool& pool = engine().threads;
+    TimeManager& time = engine().time;
+    const SearchLimits& limits = pool.limits;
     // A small node limit is checked more often, so that it is not overshot by much.
     checkCountdown = limits.nodes ? int(std::min<std::int64_t>(ClockCheckNodes, limits.nodes / NodeLimitChecks))
                                   : ClockCheckNodes;
 
-    const TimePoint elapsed = Time.elapsed(Threads.totalNodes());
+    const TimePoint elapsed = time.elapsed(pool.totalNodes());
 
     // A ponder search is never stopped by its limits.
     if (ponder)
@@ -185,13 +188,15 @@ void MainThread::checkTime() {
     // move, however little time is left, while depth 1 takes well under a millisecond.
     const bool timeMayStop = completedDepth > 0;
     if ((timeMayStop && limits.usesTimeManagement() &&
-         (elapsed > Time.maximum() - MaximumMarginMs || stopWhenPonderhit)) ||
+         (elapsed > time.maximum() - MaximumMarginMs || stopWhenPonderhit)) ||
         (timeMayStop && limits.movetime && elapsed >= limits.movetime) ||
-        (limits.nodes && Threads.totalNodes() >= std::uint64_t(limits.nodes)))
-        Threads.stop = true;
+        (limits.nodes && pool.totalNodes() >= std::uint64_t(limits.nodes)))
+        pool.stop = true;
 }
 
 void Thread::iterativeDeepening() {
+    ThreadPool& pool = engine().threads;
+    TimeManager& time = engine().time;
     SearchFrame frames[FrameCount];
     SearchFrame* frame = frames + FramesBeforeRoot;
     Move pv[MaxPly + 1];
@@ -201,8 +206,8 @@ void Thread::iterativeDeepening() {
     frame->pv = pv;
 
     MainThread* mainThread = index == 0 ? static_cast<MainThread*>(this) : nullptr;
-    const SearchLimits& limits = Threads.limits;
-    const SearchOptions& options = Threads.options();
+    const SearchLimits& limits = pool.limits;
+    const SearchOptions& options = pool.options();
     const Color us = rootPosition.sideToMove();
 
     Value bestValue = -InfiniteValue, delta = -InfiniteValue;
@@ -231,7 +236,7 @@ void Thread::iterativeDeepening() {
     evalCaches.contempt = contemptScore(ct, us);
     int searchAgainCount = 0;
 
-    while (++rootDepth < MaxPly && !Threads.stop && !(mainThread && limits.depth && rootDepth > limits.depth)) {
+    while (++rootDepth < MaxPly && !pool.stop && !(mainThread && limits.depth && rootDepth > limits.depth)) {
         if (mainThread)
             totalBestMoveChanges /= SearchTuning::BestMoveChangeDecay;
         for (RootMove& rootMove : rootMoves)
@@ -241,10 +246,10 @@ void Thread::iterativeDeepening() {
         multiPvLast = 0;
 
         // Time is nearly up: search the next iteration again at the depth just completed.
-        if (!Threads.deepenNextIteration)
+        if (!pool.deepenNextIteration)
             searchAgainCount++;
 
-        for (multiPvIndex = 0; multiPvIndex < lines && !Threads.stop; ++multiPvIndex) {
+        for (multiPvIndex = 0; multiPvIndex < lines && !pool.stop; ++multiPvIndex) {
             // A MultiPV line never leaves its group of equal tablebase rank.
             if (multiPvIndex == multiPvLast) {
                 pvFirst = multiPvLast;
@@ -266,11 +271,11 @@ void Thread::iterativeDeepening() {
             std::stable_sort(rootMoves.begin() + pvFirst, rootMoves.begin() + multiPvIndex + 1);
 
             if (mainThread &&
-                (Threads.stop || multiPvIndex + 1 == lines || Time.elapsed(Threads.totalNodes()) > ReportDelayMs))
+                (pool.stop || multiPvIndex + 1 == lines || time.elapsed(pool.totalNodes()) > ReportDelayMs))
                 reportPvLines(*this, rootDepth, alpha, beta);
         }
 
-        if (!Threads.stop)
+        if (!pool.stop)
             completedDepth = rootDepth;
 
         if (rootMoves[0].pv[0] != lastBestMove) {
@@ -279,7 +284,7 @@ void Thread::iterativeDeepening() {
         }
 
         if (limits.mate && bestValue >= MateInMaxPly && MateValue - bestValue <= PliesPerMove * limits.mate)
-            Threads.stop = true;
+            pool.stop = true;
 
         if (!mainThread)
             continue;
@@ -287,7 +292,7 @@ void Thread::iterativeDeepening() {
         if (limitedStrength && rootDepth == level + 1)
             weakerMove = pickWeakerMove(rootMoves, level, lines, weakeningRandom());
 
-        if (limits.usesTimeManagement() && !Threads.stop && !mainThread->stopWhenPonderhit)
+        if (limits.usesTimeManagement() && !pool.stop && !mainThread->stopWhenPonderhit)
             timeReduction = mainThread->manageTime(bestValue, mainThread->iterationScores[iterIndex],
                                                    lastBestMoveDepth, totalBestMoveChanges);
 
@@ -309,6 +314,8 @@ void Thread::iterativeDeepening() {
 
 Value Thread::aspirationSearch(SearchFrame* frame, Value& alpha, Value& beta, Value& delta, std::size_t lines,
                                int searchAgainCount) {
+    const ThreadPool& pool = engine().threads;
+    const TimeManager& time = engine().time;
     MainThread* mainThread = index == 0 ? static_cast<MainThread*>(this) : nullptr;
     failHighCount = 0;
     while (true) {
@@ -318,11 +325,11 @@ Value Thread::aspirationSearch(SearchFrame* frame, Value& alpha, Value& beta, Va
         // Unsearched moves keep their previous score and order, so sorting is safe even after a stop.
         std::stable_sort(rootMoves.begin() + multiPvIndex, rootMoves.begin() + multiPvLast);
 
-        if (Threads.stop)
+        if (pool.stop)
             return bestValue;
 
         if (mainThread && lines == 1 && (bestValue <= alpha || bestValue >= beta) &&
-            Time.elapsed(Threads.totalNodes()) > ReportDelayMs)
+            time.elapsed(pool.totalNodes()) > ReportDelayMs)
             reportPvLines(*this, rootDepth, alpha, beta);
 
         if (bestValue <= alpha) {
@@ -343,24 +350,26 @@ Value Thread::aspirationSearch(SearchFrame* frame, Value& alpha, Value& beta, Va
 
 double MainThread::manageTime(Value bestValue, Value earlierScore, Depth lastBestMoveDepth,
                               double& totalBestMoveChanges) {
-    for (auto& thread : Threads) {
+    ThreadPool& pool = engine().threads;
+    TimeManager& time = engine().time;
+    for (auto& thread : pool) {
         totalBestMoveChanges += double(thread->bestMoveChangeCount.load());
         thread->bestMoveChangeCount = 0;
     }
     const IterationBudget budget =
-        Time.budgetAfter({bestValue, previousBestScore, earlierScore, lastBestMoveDepth, completedDepth,
-                          lastTimeReduction, totalBestMoveChanges, Threads.size(), rootMoves.size()});
+        time.budgetAfter({bestValue, previousBestScore, earlierScore, lastBestMoveDepth, completedDepth,
+                          lastTimeReduction, totalBestMoveChanges, pool.size(), rootMoves.size()});
 
-    const double elapsed = double(Time.elapsed(Threads.totalNodes()));
+    const double elapsed = double(time.elapsed(pool.totalNodes()));
     if (elapsed > budget.totalTime) {
         // While pondering the answer must wait for "ponderhit".
         if (ponder)
             stopWhenPonderhit = true;
         else
-            Threads.stop = true;
-    } else if (Threads.deepenNextIteration && !ponder && elapsed > budget.totalTime * TimeManager::DeepenShare)
-        Threads.deepenNextIteration = false;
+            pool.stop = true;
+    } else if (pool.deepenNextIteration && !ponder && elapsed > budget.totalTime * TimeManager::DeepenShare)
+        pool.deepenNextIteration = false;
     else
-        Threads.deepenNextIteration = true;
+        pool.deepenNextIteration = true;
     return budget.timeReduction;
 }

@@ -9,9 +9,11 @@
 #include <optional>
 
 #include "eval/evaluate.h"
+#include "search/busy_marks.h"
 #include "search/info_output.h"
 #include "search/move_selector.h"
 #include "search/node_context.h"
+#include "search/engine.h"
 #include "search/reductions.h"
 #include "search/search_tuning.h"
 #include "search/thread.h"
@@ -24,48 +26,7 @@ using namespace SearchTuning;
 
 namespace {
 
-// Which thread is searching which node near the root. A second thread arriving at a node
-// that another one is busy with reduces its late moves a little more, so that the threads
-// spread over different subtrees. Relaxed atomics: a stale read only shifts one reduction.
-struct BusyEntry {
-    std::atomic<const Thread*> thread{nullptr};
-    std::atomic<Key> key{0};
-};
-
-constexpr std::size_t BusyMarkEntries = 1024;  // a power of two: the key's low bits pick the entry
-constexpr int BusyMarkPlies = 8;               // nodes nearer the root than this are marked
-
-BusyEntry BusyMarks[BusyMarkEntries];
-
-class BusyMark {
-public:
-    BusyMark(const Thread* thread, Key key, int ply) {
-        if (ply >= BusyMarkPlies)
-            return;
-        entry = &BusyMarks[key & (BusyMarkEntries - 1)];
-        const Thread* holder = entry->thread.load(std::memory_order_relaxed);
-        if (!holder) {
-            entry->thread.store(thread, std::memory_order_relaxed);
-            entry->key.store(key, std::memory_order_relaxed);
-            owned = true;
-        } else if (holder != thread && entry->key.load(std::memory_order_relaxed) == key)
-            searchedElsewhere = true;
-    }
-    ~BusyMark() {
-        if (owned)
-            entry->thread.store(nullptr, std::memory_order_relaxed);
-    }
-    BusyMark(const BusyMark&) = delete;
-    BusyMark& operator=(const BusyMark&) = delete;
-
-    bool searchedElsewhere = false;
-
-private:
-    BusyEntry* entry = nullptr;
-    bool owned = false;
-};
-
-bool stopRequested() { return Threads.stop.load(std::memory_order_relaxed); }
+bool stopRequested(const Thread& thread) { return thread.engine().threads.stop.load(std::memory_order_relaxed); }
 
 // A move ahead can repeat a position only after this many reversible plies.
 constexpr int RepetitionMinClock = 3;
@@ -89,7 +50,7 @@ HOT Key nodeKey(const Position& pos, Move excludedMove) {
 // from here can beat a mate found nearer the root; otherwise the window narrows to what can.
 HOT std::optional<Value> exitBeforeWork(Thread& thread, const Position& pos, const SearchFrame* frame, Value& alpha,
                                         Value& beta) {
-    if (stopRequested() || pos.isDraw(frame->ply) || frame->ply >= MaxPly)
+    if (stopRequested(thread) || pos.isDraw(frame->ply) || frame->ply >= MaxPly)
         return frame->ply >= MaxPly && !frame->inCheck ? Eval::evaluate(pos, thread.evalCaches) : drawValue(&thread);
     alpha = std::max(matedIn(frame->ply), alpha);
     beta = std::min(mateIn(frame->ply + 1), beta);
@@ -111,7 +72,7 @@ HOT void prepareChildFrames(SearchFrame* frame, bool rootNode) {
 
 // The node's table entry; at the root the move is the current line's first.
 HOT TableProbe probeNodeTable(const Thread& thread, const Position& pos, SearchFrame* frame, bool rootNode) {
-    TableProbe tt = probeTable(pos, frame, nodeKey(pos, frame->excludedMove));
+    TableProbe tt = probeTable(thread.engine().tt, pos, frame, nodeKey(pos, frame->excludedMove));
     if (rootNode)
         tt.move = thread.rootMoves[thread.multiPvIndex].pv[0];
     tt.moveIsCapture = tt.move && pos.isCaptureOrPromotion(tt.move);
@@ -152,9 +113,10 @@ HOT bool searchesMove(const Thread& thread, const Position& pos, const SearchFra
 
 // The main thread tells the interface which root move it is on once the search has run a while.
 void reportCurrentMove(const Thread& thread, const Position& pos, Move move, Depth depth, int moveCount) {
-    if (thread.index != 0 || Time.elapsed(Threads.totalNodes()) <= ReportDelayMs)
+    const ThreadPool& pool = thread.engine().threads;
+    if (thread.index != 0 || thread.engine().time.elapsed(pool.totalNodes()) <= ReportDelayMs)
         return;
-    Threads.listener().onCurrentMove({depth, move, moveCount + int(thread.multiPvIndex), pos.chess960()});
+    pool.listener().onCurrentMove({depth, move, moveCount + int(thread.multiPvIndex), pos.chess960()});
 }
 
 // The history updates of a table cutoff: the table move's reward or penalty, and the
@@ -182,7 +144,7 @@ HOT void learnFromTableCutoff(HistoryTables& histories, const Position& pos, Sea
 std::optional<Value> probeTablebases(Thread& thread, Position& pos, const SearchFrame* frame, const TableProbe& tt,
                                      Depth depth, bool pvNode, Value& alpha, Value beta, Value& bestValue,
                                      Value& maxValue) {
-    const Tablebases::ProbeSettings& settings = Threads.tablebases;
+    const Tablebases::ProbeSettings& settings = thread.engine().threads.tablebases;
     const int pieceCount = pos.countAll();
     const bool covered = pieceCount < settings.cardinality ||
                          (pieceCount == settings.cardinality && depth >= settings.probeDepth);
@@ -212,8 +174,8 @@ std::optional<Value> probeTablebases(Thread& thread, Position& pos, const Search
     }
 
     if (bound == BoundExact || (bound == BoundLower ? value >= beta : value <= alpha)) {
-        TT.save(tt.entry, tt.key, valueToTt(value, frame->ply), frame->onPvPath, bound,
-                std::min(MaxPly - 1, depth + TablebaseStoreDepthBonus), NoMove, NoneValue);
+        thread.engine().tt.save(tt.entry, tt.key, valueToTt(value, frame->ply), frame->onPvPath, bound,
+                                std::min(MaxPly - 1, depth + TablebaseStoreDepthBonus), NoMove, NoneValue);
         return value;
     }
     if (pvNode) {
@@ -240,7 +202,7 @@ HOT Value staticEvaluation(const NodeContext& ctx, Depth depth, bool priorCaptur
             eval = drawValue(&thread);
         eval = refinedByTable(eval, tt);
     } else
-        TT.save(tt.entry, tt.key, NoneValue, frame->onPvPath, BoundNone, DepthNone, NoMove, eval);
+        thread.engine().tt.save(tt.entry, tt.key, NoneValue, frame->onPvPath, BoundNone, DepthNone, NoMove, eval);
 
     const Move previous = (frame - 1)->currentMove;
     if (isMoveOk(previous) && !(frame - 1)->inCheck && !priorCapture) {
@@ -276,7 +238,7 @@ HOT std::optional<Value> tryNullMove(Thread& thread, Position& pos, SearchFrame*
     frame->pairHistory = thread.histories.nullMoveTable();
     pos.makeNullMove(st);
     thread.evalCaches.pushMove(st);
-    TT.prefetch(pos.key());
+    thread.engine().tt.prefetch(pos.key());
     Value nullValue = -alphaBeta<NonPvNode>(thread, pos, frame + 1, -beta, -beta + 1, depth - R, !cutNode);
     thread.evalCaches.popMove();
     pos.unmakeNullMove();
@@ -335,8 +297,8 @@ HOT std::optional<Value> tryProbCut(Thread& thread, Position& pos, SearchFrame* 
 
         if (value >= probCutBeta) {
             if (!ttSearchedDeepEnough)
-                TT.save(tt.entry, tt.key, valueToTt(value, frame->ply), savedPv, BoundLower,
-                        depth - ProbCutTableDepthCut, move, frame->staticEval);
+                thread.engine().tt.save(tt.entry, tt.key, valueToTt(value, frame->ply), savedPv, BoundLower,
+                                        depth - ProbCutTableDepthCut, move, frame->staticEval);
             return value;
         }
     }
@@ -524,7 +486,7 @@ HOT Depth lateMoveReduction(const NodeContext& ctx, const ReductionContext& node
     const Position& pos = ctx.pos;
     const SearchFrame* const frame = ctx.frame;
     const int moveCount = loop.moveCount;
-    Depth r = reduction(node.improving, node.depth, moveCount);
+    Depth r = thread.engine().reductions.reduction(node.improving, node.depth, moveCount);
 
     if (thread.ttHitRate > LmrHighHitRate)
         r--;
@@ -651,11 +613,11 @@ HOT Value closeNode(const NodeContext& ctx, const ReductionContext& node, const 
         frame->onPvPath = frame->onPvPath && (frame + 1)->onPvPath;
 
     if (frame->excludedMove == NoMove && !(node.rootNode && thread.multiPvIndex))
-        TT.save(ctx.tt.entry, ctx.tt.key, valueToTt(bestValue, frame->ply), frame->onPvPath,
-                bestValue >= beta                   ? BoundLower
-                : node.pvNode && bestMove != NoMove ? BoundExact
-                                                    : BoundUpper,
-                depth, bestMove, frame->staticEval);
+        thread.engine().tt.save(ctx.tt.entry, ctx.tt.key, valueToTt(bestValue, frame->ply), frame->onPvPath,
+                                bestValue >= beta                   ? BoundLower
+                                : node.pvNode && bestMove != NoMove ? BoundExact
+                                                                    : BoundUpper,
+                                depth, bestMove, frame->staticEval);
     return bestValue;
 }
 
@@ -732,7 +694,7 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
     }
 
     // Step 3: tablebases.
-    if (!rootNode && Threads.tablebases.cardinality)
+    if (!rootNode && thread.engine().threads.tablebases.cardinality)
         if (auto value = probeTablebases(thread, pos, frame, tt, depth, pvNode, alpha, beta, loop.bestValue,
                                           loop.maxValue))
             return *value;
@@ -752,7 +714,7 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
                           &histories.captureHistory, pairTables, counterMove, frame->killers, frame->ply);
 
     Value value = loop.bestValue;
-    BusyMark busyMark(&thread, pos.key(), frame->ply);
+    BusyMark busyMark(thread.engine().busyMarks, &thread, pos.key(), frame->ply);
     const ReductionContext node{us,       pairTables, depth,   maxNextDepth,     improving,
                                 rootNode, pvNode,     formerPv, cutNode,         tt.moveIsCapture,
                                 busyMark.searchedElsewhere, priorCapture};
@@ -763,7 +725,7 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
             continue;
         frame->moveCount = ++loop.moveCount;
         // Early, so that the pruning and extension tests below hide the memory latency.
-        TT.prefetch(pos.keyAfter(move));
+        thread.engine().tt.prefetch(pos.keyAfter(move));
         if (rootNode)
             reportCurrentMove(thread, pos, move, depth, loop.moveCount);
         if (pvNode)
@@ -777,7 +739,8 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
         if (!rootNode && pos.nonPawnMaterial(us) && loop.bestValue > TbLossInMaxPly) {
             loop.moveCountPruning =
                 loop.moveCount >= (MoveCountPruningBase + depth * depth) / (MoveCountPruningDivisor - improving);
-            const int lmrDepth = std::max(newDepth - reduction(improving, depth, loop.moveCount), 0);
+            const int lmrDepth =
+                std::max(newDepth - thread.engine().reductions.reduction(improving, depth, loop.moveCount), 0);
             if (skipAtShallowDepth(pos, frame, histories, pairTables, m, lmrDepth, depth, alpha))
                 continue;
         }
@@ -797,7 +760,7 @@ Value alphaBeta(Thread& thread, Position& pos, SearchFrame* frame, Value alpha, 
         unmakeSearchMove(pos, move, thread.evalCaches);
 
         // 5e: what the result means for the node.
-        if (stopRequested())
+        if (stopRequested(thread))
             return DrawValue;
         if (rootNode)
             updateRootMove(thread, frame, move, value, alpha, loop.moveCount);

@@ -14,7 +14,8 @@ constexpr std::size_t SearchThreadStackSize = 8 * 1024 * 1024;
 
 }  // namespace
 
-Thread::Thread(std::size_t threadIndex, bool bindThread) : index(threadIndex), bindToNode(bindThread) {
+Thread::Thread(Engine& engine, std::size_t threadIndex, bool bindThread)
+    : index(threadIndex), owner(engine), bindToNode(bindThread) {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, SearchThreadStackSize);

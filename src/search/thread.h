@@ -1,5 +1,5 @@
 // The search threads and the pool that owns them. Every thread searches its own copy of the
-// root position; they share only the transposition table and the pool's flags.
+// root position; they share only their engine's tables and the pool's flags.
 #pragma once
 
 #include <pthread.h>
@@ -24,6 +24,7 @@
 #include "tablebases/tablebases.h"
 
 struct SearchFrame;
+class Engine;
 
 constexpr std::size_t CacheLineBytes = 64;
 
@@ -32,7 +33,7 @@ constexpr std::size_t CacheLineBytes = 64;
 // positions it searches, it counts their nodes.
 class alignas(CacheLineBytes) Thread : public PositionOwner {
 public:
-    Thread(std::size_t index, bool bindToNode);
+    Thread(Engine& engine, std::size_t index, bool bindToNode);
     virtual ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
@@ -43,6 +44,9 @@ public:
     void wakeToSearch();
     void waitUntilIdle();
     bool isBusy();
+
+    // The engine whose search this thread runs.
+    Engine& engine() const { return owner; }
 
     std::size_t index;
     std::size_t multiPvIndex = 0;
@@ -76,6 +80,8 @@ private:
     static void* threadEntry(void* self);
     void idleLoop();
 
+    Engine& owner;
+
     std::mutex mutex;
     std::condition_variable wakeUp;
     bool exitRequested = false;
@@ -108,13 +114,18 @@ public:
     std::atomic<bool> ponder{false};
 };
 
+// An engine's search threads.
 class ThreadPool {
 public:
+    explicit ThreadPool(Engine& engine) : owner(engine) {}
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
     // The next three end a running search first, as "stop" does (its bestmove is reported):
     // waiting for an infinite or pondering search would wait for ever, since the command loop
     // that would read "stop" is the one waiting.
-    // Recreates the threads (0 destroys them all), then resizes and clears the transposition
-    // table and rebuilds the reduction table.
+    // Recreates the threads (0 destroys them all), then resizes and clears the engine's
+    // transposition table and rebuilds its reduction table.
     void setThreadCount(std::size_t n, std::size_t hashMebibytes);
     // Forgets everything learnt: table, histories, node budget; then reloads the tablebases,
     // which report to `reporter`.
@@ -174,6 +185,7 @@ public:
 private:
     void resetThreads();
 
+    Engine& owner;
     std::vector<std::unique_ptr<Thread>> threads;
     PositionStateListPtr setupStates;
     SearchOptions searchOptions;
@@ -183,5 +195,3 @@ private:
     bool stopRequested = false;  // "stop" or "quit" came for the running search
     std::condition_variable signal;
 };
-
-extern ThreadPool Threads;

@@ -4,19 +4,15 @@
 
 #include "board/movegen.h"
 #include "platform/processor_groups.h"
-#include "search/reductions.h"
+#include "search/engine.h"
 #include "search/result_vote.h"
 #include "search/thread.h"
-#include "search/time_manager.h"
-#include "search/transposition_table.h"
 #include "tablebases/root_ranking.h"
 #include "tablebases/tablebases.h"
 #ifdef CORVATINE_CLUSTER
 #include "platform/cluster.h"
 #include "search/cluster_search.h"
 #endif
-
-ThreadPool Threads;
 
 void ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
     if (!threads.empty()) {
@@ -29,12 +25,12 @@ void ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
 
     // Large pools spread over the machine's memory nodes.
     bool bindToNode = n > NodeBindingMinThreads;
-    threads.push_back(std::make_unique<MainThread>(0, bindToNode));
+    threads.push_back(std::make_unique<MainThread>(owner, 0, bindToNode));
     while (threads.size() < n)
-        threads.push_back(std::make_unique<Thread>(threads.size(), bindToNode));
+        threads.push_back(std::make_unique<Thread>(owner, threads.size(), bindToNode));
     resetThreads();
-    TT.resize(hashMebibytes, n);
-    buildReductionTable(n);
+    owner.tt.resize(hashMebibytes, n);
+    owner.reductions.build(n);
 }
 
 void ThreadPool::resetThreads() {
@@ -47,8 +43,8 @@ void ThreadPool::resetThreads() {
 
 void ThreadPool::clearSearch(const std::string& syzygyPath, Tablebases::TablebaseReporter& reporter) {
     endSearch();
-    Time.availableNodes = 0;
-    TT.clear(size());
+    owner.time.availableNodes = 0;
+    owner.tt.clear(size());
     resetThreads();
     Tablebases::init(syzygyPath, reporter);
 }
@@ -88,6 +84,7 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
         setupStates = std::move(slot);
 
     for (auto& thread : threads) {
+        thread->evalCaches.network = owner.network.inUse();
         thread->bestMoveChangeCount = 0;
         thread->nullMoveMinPly = 0;
         thread->tablebaseHits = 0;

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-TimeManager Time;
-
 namespace {
 
 // --- Allocation at the start of the search ----------------------------------------------------

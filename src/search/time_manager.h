@@ -67,5 +67,3 @@ private:
     TimePoint hardLimit = 0;
     std::int64_t nodesPerMillisecond = 0;
 };
-
-extern TimeManager Time;

@@ -17,8 +17,6 @@
 #include "search/cluster_search.h"
 #endif
 
-TranspositionTable TT;
-
 namespace {
 
 constexpr std::uint64_t BytesPerMebibyte = 1024 * 1024;

@@ -85,5 +85,3 @@ private:
     TranspositionCluster* clusters = nullptr;
     std::uint8_t currentGeneration = 0;  // multiple of 8, lined up with ageBound's age bits
 };
-
-extern TranspositionTable TT;

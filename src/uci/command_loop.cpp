@@ -22,7 +22,7 @@
 #include "platform/fatal_error.h"
 #include "platform/sync_output.h"
 #include "search/perft.h"
-#include "search/thread.h"
+#include "search/engine.h"
 #include "tablebases/tablebases.h"
 #include "uci/benchmark.h"
 #include "uci/command_source.h"
@@ -95,7 +95,7 @@ void BenchRun::stop() {
         return;
     // The flag first: a search the run starts after this sees it and is stopped by the run.
     stopped = true;
-    Threads.stopSearch();
+    loopEngine().threads.stopSearch();
     runner.join();
 }
 
@@ -116,9 +116,9 @@ void BenchRun::run(const std::vector<std::string>& list, Position& pos, Position
         runCommand(line, pos, states, out);
         if (line.rfind("go ", 0) == 0) {
             if (stopped)
-                Threads.stopSearch();
-            Threads.waitForSearchFinished();
-            nodes += Threads.totalNodes();
+                loopEngine().threads.stopSearch();
+            loopEngine().threads.waitForSearchFinished();
+            nodes += loopEngine().threads.totalNodes();
         } else if (line == "ucinewgame")
             start = now();  // clearing the table is not part of the measurement
     }
@@ -191,6 +191,11 @@ void reportDroppedCastling(const Position& pos, const std::string& fen, std::ost
 PositionOwner* positionOwner() {
     static PositionOwner owner;
     return &owner;
+}
+
+Engine& loopEngine() {
+    static Engine engine;
+    return engine;
 }
 
 void setoptionCommand(std::istream& words, std::ostream& out) {
@@ -310,7 +315,7 @@ void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states,
     // A count whose depth was refused runs nothing: a search in its place would never end.
     if (!limits.perft && asksForPerft(text))
         return;
-    Threads.startSearch(pos, states, limits, searchOptions(Options), ponderMode, standardOutputListener());
+    loopEngine().threads.startSearch(pos, states, limits, searchOptions(Options), ponderMode, standardOutputListener());
 }
 
 void evalCommand(const Position& pos, std::ostream& out) {
@@ -318,8 +323,12 @@ void evalCommand(const Position& pos, std::ostream& out) {
     Position p;
     p.setFromFen(pos.toFen(), chess960Option(), &states.back(), positionOwner());
 
-    Eval::NNUE::verifyNetwork(Options["Use NNUE"].number() != 0, Options["EvalFile"].text(), standardOutputListener());
-    out << SyncOutput::Lock << "\n" << Eval::traceEvaluation(p, evalCaches()) << std::endl << SyncOutput::Unlock;
+    const Eval::NNUE::NetworkChoice& network = loopEngine().network;
+    Eval::NNUE::verifyNetwork(network, Options["Use NNUE"].number() != 0, Options["EvalFile"].text(),
+                              standardOutputListener());
+    EvalCaches& caches = evalCaches();
+    caches.network = network.inUse();
+    out << SyncOutput::Lock << "\n" << Eval::traceEvaluation(p, caches) << std::endl << SyncOutput::Unlock;
 }
 
 void benchCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
@@ -349,13 +358,13 @@ bool runCommand(const std::string& line, Position& pos, PositionStateListPtr& st
     words >> command;
 
     if (command == "quit" || command == "stop") {
-        Threads.stopSearch();
+        loopEngine().threads.stopSearch();
         if (command == "quit")
             return false;
     } else if (command == "ponderhit")
-        Threads.ponderhit();
+        loopEngine().threads.ponderhit();
     else if (command == "ucinewgame")
-        Threads.clearSearch(Options["SyzygyPath"].text(), standardOutputListener());
+        loopEngine().threads.clearSearch(Options["SyzygyPath"].text(), standardOutputListener());
     else if (command == "uci")
         out << SyncOutput::Lock << "id name " << engineIdentity(true) << "\n"
                   << Options << "\nuciok" << std::endl << SyncOutput::Unlock;
@@ -410,7 +419,7 @@ void commandLoop(int argc, char* argv[], std::istream& in, std::ostream& out) {
     // rank 0 decides that for every rank.
     benchRun.finish();
     if (Cluster::isLeader())
-        Threads.finishOrStopAtEndOfInput();
+        loopEngine().threads.finishOrStopAtEndOfInput();
     else
-        Threads.waitForSearchFinished();
+        loopEngine().threads.waitForSearchFinished();
 }

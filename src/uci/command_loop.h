@@ -21,6 +21,10 @@ bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr
 // The owner of every position the command loop sets up.
 PositionOwner* positionOwner();
 
+class Engine;
+// The engine the command loop drives; its options are the table in engine_options.h.
+Engine& loopEngine();
+
 void setoptionCommand(std::istream& words, std::ostream& out);
 // A FEN that cannot be set up is reported and leaves the position and list untouched.
 void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out);

@@ -2,8 +2,7 @@
 #include "uci/engine_options.h"
 
 #include "nnue/nnue.h"
-#include "search/thread.h"
-#include "search/transposition_table.h"
+#include "search/engine.h"
 #include "tablebases/tablebases.h"
 #include "uci/debug_log.h"
 #include "uci/search_report_text.h"
@@ -14,35 +13,35 @@ namespace {
 
 // The network, the tablebases and the table are read by a running search: replace them only
 // after ending it.
-void endSearch() {
-    if (Threads.size())
-        Threads.endSearch();
+void endSearch(Engine& engine) {
+    if (engine.threads.size())
+        engine.threads.endSearch();
 }
 
 }  // namespace
 
-void fillOptions(OptionTable& table) {
-    auto loadNetwork = [&table](const Option&) {
-        endSearch();
-        Eval::NNUE::init(table["Use NNUE"].number() != 0, table["EvalFile"].text());
+void fillOptions(OptionTable& table, Engine& engine) {
+    auto loadNetwork = [&table, &engine](const Option&) {
+        endSearch(engine);
+        Eval::NNUE::init(engine.network, table["Use NNUE"].number() != 0, table["EvalFile"].text());
         return std::string();
     };
 
     table.add("Debug Log File", Option::string("", [](const Option& o) { return startDebugLog(o.text()); }));
     table.add("Contempt", Option::spin(24, -100, 100));
     table.add("Analysis Contempt", Option::combo("Both var Off var White var Black var Both", "Both"));
-    table.add("Threads", Option::spin(1, 1, 512, [&table](const Option& o) {
-                  Threads.setThreadCount(std::size_t(o.number()), std::size_t(table["Hash"].number()));
+    table.add("Threads", Option::spin(1, 1, 512, [&table, &engine](const Option& o) {
+                  engine.threads.setThreadCount(std::size_t(o.number()), std::size_t(table["Hash"].number()));
                   return std::string();
               }));
-    table.add("Hash", Option::spin(16, 1, 33554432, [](const Option& o) {
-                  endSearch();
-                  if (!TT.resize(std::size_t(o.number()), Threads.size()))
+    table.add("Hash", Option::spin(16, 1, 33554432, [&engine](const Option& o) {
+                  endSearch(engine);
+                  if (!engine.tt.resize(std::size_t(o.number()), engine.threads.size()))
                       return "the system cannot give " + o.text() + " MiB";
                   return std::string();
               }));
-    table.add("Clear Hash", Option::button([&table](const Option&) {
-                  Threads.clearSearch(table["SyzygyPath"].text(), standardOutputListener());
+    table.add("Clear Hash", Option::button([&table, &engine](const Option&) {
+                  engine.threads.clearSearch(table["SyzygyPath"].text(), standardOutputListener());
                   return std::string();
               }));
     table.add("Ponder", Option::check(false));
@@ -56,8 +55,8 @@ void fillOptions(OptionTable& table) {
     table.add("UCI_LimitStrength", Option::check(false));
     table.add("UCI_Elo", Option::spin(1350, 1350, 2850));
     table.add("UCI_ShowWDL", Option::check(false));
-    table.add("SyzygyPath", Option::string("<empty>", [](const Option& o) {
-                  endSearch();
+    table.add("SyzygyPath", Option::string("<empty>", [&engine](const Option& o) {
+                  endSearch(engine);
                   Tablebases::init(o.text(), standardOutputListener());
                   return std::string();
               }));

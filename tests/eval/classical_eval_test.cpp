@@ -7,9 +7,9 @@
 namespace {
 
 Score traced(EvalTestBoard& board, const char* fen, int term, Color c) {
-    Eval::Trace = {};
-    Eval::tracedClassicalValue(board.set(fen), board.evalCaches());
-    return Eval::Trace.scores[term][c];
+    Eval::EvalTrace trace{};
+    Eval::tracedClassicalValue(board.set(fen), board.evalCaches(), trace);
+    return trace.scores[term][c];
 }
 
 TEST(ClassicalValue, StartPositionIsTheTempoForEitherSide) {
@@ -35,13 +35,13 @@ TEST(ClassicalValue, SpaceCountsOnlyWithEnoughMaterial) {
 TEST(ClassicalValue, FarFromBalanceTheLazyExitSkipsTheLaterTerms) {
     EvalTestBoard board;
     Position& pos = board.set("4k3/pppppppp/8/8/8/8/PPPPPPPP/QQQQK3 w - - 0 1");
-    Eval::Trace = {};
-    Value v = Eval::tracedClassicalValue(pos, board.evalCaches());
+    Eval::EvalTrace trace{};
+    Value v = Eval::tracedClassicalValue(pos, board.evalCaches(), trace);
     for (int term : {int(Eval::TraceMobility), int(King), int(Eval::TracePassed), int(Eval::TraceThreats)})
-        EXPECT_EQ(Eval::Trace.scores[term][White], ScoreZero) << term;
+        EXPECT_EQ(trace.scores[term][White], ScoreZero) << term;
     // Winnable, scaling and rounding still apply.
     EXPECT_EQ((v - 28) % 16, 0);
-    EXPECT_NE(Eval::Trace.scores[Eval::TraceTotal][White], ScoreZero);
+    EXPECT_NE(trace.scores[Eval::TraceTotal][White], ScoreZero);
 }
 
 TEST(ClassicalValue, PassedPawnOnItsThirdRankGetsRankBonusAndFilePenaltyOnly) {
@@ -74,10 +74,10 @@ TEST(ClassicalValue, OppositeBishopEndingScalesByPassedPawns) {
     EvalTestBoard board;
     // Two passers on the queen side, nothing else: complexity 9 x 2 + 12 x 2 + 9 x -5 - 43
     // - 110 = -156 pulls the endgame half in; the factor is 18 + 4 x 2 - 4 (one flank).
-    Eval::Trace = {};
-    Eval::tracedClassicalValue(board.set("8/4k3/8/1P3b2/P7/8/4K3/2B5 w - - 0 1"), board.evalCaches());
-    int total = egValue(Eval::Trace.scores[Eval::TraceTotal][White]);
-    int eg = total - egValue(Eval::Trace.scores[Eval::TraceWinnable][White]);
+    Eval::EvalTrace trace{};
+    Eval::tracedClassicalValue(board.set("8/4k3/8/1P3b2/P7/8/4K3/2B5 w - - 0 1"), board.evalCaches(), trace);
+    int total = egValue(trace.scores[Eval::TraceTotal][White]);
+    int eg = total - egValue(trace.scores[Eval::TraceWinnable][White]);
     ASSERT_GT(eg, 156);
     EXPECT_EQ(total, (eg - 156) * 22 / 64);
 }
@@ -86,10 +86,10 @@ TEST(ClassicalValue, ALoneMinorWithoutPawnsKeepsNoEndgameHalf) {
     EvalTestBoard board;
     // A bishop against three pawns: the bishop side leads but its factor is 0, and with
     // phase 0 nothing but the tempo is left.
-    Eval::Trace = {};
-    Value v = Eval::tracedClassicalValue(board.set("4k3/ppp5/8/8/8/8/8/2B1K3 w - - 0 1"), board.evalCaches());
-    EXPECT_GT(egValue(Eval::Trace.scores[Eval::TraceTotal][White] - Eval::Trace.scores[Eval::TraceWinnable][White]), 0);
-    EXPECT_EQ(egValue(Eval::Trace.scores[Eval::TraceTotal][White]), 0);
+    Eval::EvalTrace trace{};
+    Value v = Eval::tracedClassicalValue(board.set("4k3/ppp5/8/8/8/8/8/2B1K3 w - - 0 1"), board.evalCaches(), trace);
+    EXPECT_GT(egValue(trace.scores[Eval::TraceTotal][White] - trace.scores[Eval::TraceWinnable][White]), 0);
+    EXPECT_EQ(egValue(trace.scores[Eval::TraceTotal][White]), 0);
     EXPECT_EQ(v, 28);
 }
 
@@ -123,12 +123,12 @@ TEST(ClassicalValue, CorneredBishopBehindItsPawnInChess960) {
         {"bqnbrkrn/pppppppp/8/8/8/8/P1PPPPPP/BQNBRKRN w - - 0 1", 0},
     };
     for (const Case& c : cases) {
-        Eval::Trace = {};
-        Eval::tracedClassicalValue(board.set(c.fen, false), board.evalCaches());
-        Score standard = Eval::Trace.scores[Bishop][White];
-        Eval::Trace = {};
-        Eval::tracedClassicalValue(board.set(c.fen, true), board.evalCaches());
-        EXPECT_EQ(standard - Eval::Trace.scores[Bishop][White], makeScore(50, 50) * c.times) << c.fen;
+        Eval::EvalTrace trace{};
+        Eval::tracedClassicalValue(board.set(c.fen, false), board.evalCaches(), trace);
+        Score standard = trace.scores[Bishop][White];
+        trace = {};
+        Eval::tracedClassicalValue(board.set(c.fen, true), board.evalCaches(), trace);
+        EXPECT_EQ(standard - trace.scores[Bishop][White], makeScore(50, 50) * c.times) << c.fen;
     }
 }
 

@@ -84,14 +84,14 @@ TEST(ColourSymmetry, MirroredPositionsEvaluateAlikeTermByTerm) {
         Value v = Eval::classicalValue(pos, board.evalCaches());
         ASSERT_EQ(v, Eval::classicalValue(mirrored, mirroredBoard.evalCaches())) << fen;
 
-        Eval::Trace = {};
-        ASSERT_EQ(Eval::tracedClassicalValue(pos, board.evalCaches()), v) << fen;
-        Eval::EvalTrace trace = Eval::Trace;
-        Eval::Trace = {};
-        Eval::tracedClassicalValue(mirrored, mirroredBoard.evalCaches());
+        Eval::EvalTrace trace{};
+        ASSERT_EQ(Eval::tracedClassicalValue(pos, board.evalCaches(), trace), v) << fen;
+        Eval::EvalTrace first = trace;
+        trace = {};
+        Eval::tracedClassicalValue(mirrored, mirroredBoard.evalCaches(), trace);
         for (int term = Pawn; term < Eval::TraceTermCount; ++term)
-            ASSERT_EQ(trace.scores[term][White] - trace.scores[term][Black],
-                      Eval::Trace.scores[term][Black] - Eval::Trace.scores[term][White])
+            ASSERT_EQ(first.scores[term][White] - first.scores[term][Black],
+                      trace.scores[term][Black] - trace.scores[term][White])
                 << fen << " term " << term;
     }
 }

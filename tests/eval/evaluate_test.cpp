@@ -29,8 +29,8 @@ TEST(Evaluate, ClassicalValueDampedByTheFiftyMoveCounter) {
         {"k7/8/1K6/8/8/8/Q7/QQQQQQQQ w - - 0 1", 31507},
         {"k7/8/1K6/8/8/8/Q7/QQQQQQQQ b - - 20 1", -31507 * 80 / 100},
     };
-    ASSERT_FALSE(Eval::NNUE::useNetwork);
     EvalTestBoard board;
+    ASSERT_EQ(board.evalCaches().network, nullptr);
     for (const Case& c : cases)
         EXPECT_EQ(Eval::evaluate(board.set(c.fen), board.evalCaches()), c.value) << c.fen;
 }
@@ -38,13 +38,16 @@ TEST(Evaluate, ClassicalValueDampedByTheFiftyMoveCounter) {
 // Balanced or unbalanced, sampled or not: which evaluation gives the value.
 class EvaluateWithNetwork : public ::testing::Test {
 protected:
-    void SetUp() override { Eval::NNUE::init(true, Eval::NNUE::DefaultNetworkName); }
-    void TearDown() override { Eval::NNUE::init(false, Eval::NNUE::DefaultNetworkName); }
+    void SetUp() override {
+        Eval::NNUE::init(choice, true, Eval::NNUE::DefaultNetworkName);
+        board.evalCaches().network = choice.inUse();
+    }
 
     Value networkValue(const Position& pos) {
         int npm = pos.nonPawnMaterial();
         int pawns = countBits(pos.pieces(Pawn));
-        int raw = Eval::NNUE::evaluate(pos, board.evalCaches().accumulators, board.evalCaches().refreshCache);
+        int raw = Eval::NNUE::evaluate(*choice.weights, pos, board.evalCaches().accumulators,
+                                       board.evalCaches().refreshCache);
         Value v = Value(raw * (679 + (npm + 126 * pawns) / 32) / 1024 + 28);
         return Value(v * (100 - pos.halfmoveClock()) / 100);
     }
@@ -52,11 +55,12 @@ protected:
         return Value(Eval::classicalValue(pos, board.evalCaches()) * (100 - pos.halfmoveClock()) / 100);
     }
 
+    Eval::NNUE::NetworkChoice choice;
     EvalTestBoard board;
 };
 
 TEST_F(EvaluateWithNetwork, ChoosesByMaterialPlacementAndSampling) {
-    ASSERT_TRUE(Eval::NNUE::useNetwork);
+    ASSERT_NE(board.evalCaches().network, nullptr);
     std::atomic<std::uint64_t>& nodes = board.owner().nodes;
 
     // Rook against king: low material always takes the classical path.
@@ -117,8 +121,8 @@ std::string readFile(const std::string& path) {
 }
 
 TEST(TraceEvaluation, StartPositionMatchesTheGoldenText) {
-    ASSERT_FALSE(Eval::NNUE::useNetwork);
     EvalTestBoard board;
+    ASSERT_EQ(board.evalCaches().network, nullptr);
     board.evalCaches().contempt = makeScore(50, 20);  // the trace always runs without contempt
     std::string expected = readFile(std::string(CORVATINE_SOURCE_DIR) + "/tests/eval/golden/startpos_eval.txt");
     ASSERT_FALSE(expected.empty());

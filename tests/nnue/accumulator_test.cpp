@@ -21,7 +21,7 @@ AccumulatorStack& line() { return NetworkReference::testRecords().accumulators; 
 // Evaluates the position, the top of line(), and compares both accumulators and the value
 // with the scalar reference; returns false (after one failure report) on the first difference.
 bool matchesReference(const Position& pos) {
-    Value v = evaluate(pos, line(), NetworkReference::testRecords().cache);
+    Value v = evaluate(NetworkReference::testNetwork(), pos, line(), NetworkReference::testRecords().cache);
     const AccumulatorRecord& record = line()[line().current(pos)];
     for (Color p : {White, Black}) {
         std::int16_t expected[HalfDimensions];

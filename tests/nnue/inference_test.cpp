@@ -105,7 +105,8 @@ TEST(Inference, WholeNetworkMatchesTheScalarFormOnRandomPositions) {
             states.emplace_back();
             pos.makeMove(moves.begin()[rng.next() % moves.size()], states.back());
             records.accumulators.push(states.back());
-            ASSERT_EQ(evaluate(pos, records.accumulators, records.cache), NetworkReference::evaluate(pos))
+            ASSERT_EQ(evaluate(NetworkReference::testNetwork(), pos, records.accumulators, records.cache),
+                      NetworkReference::evaluate(pos))
                 << pos.toFen();
         }
     }
@@ -146,7 +147,7 @@ TEST(Inference, ZeroLayersGiveTheLastBiasOverSixteen) {
                           {-4000, Value(-250)}, {EvalLimit * 16 + 15, EvalLimit}, {EvalLimit * 16 + 16, EvalLimit},
                           {INT_MAX, EvalLimit}, {INT_MIN, -EvalLimit}};
     NetworkReference::ScopedRandomNetwork randomNetwork(77);
-    LayerStack& layers = *network.layerStack;
+    LayerStack& layers = *NetworkReference::testNetwork().layerStack;
     std::memset(layers.weights1, 0, sizeof(layers.weights1));
     std::memset(layers.weights3, 0, sizeof(layers.weights3));
     std::memset(layers.weights5, 0, sizeof(layers.weights5));
@@ -162,7 +163,7 @@ TEST(Inference, ZeroLayersGiveTheLastBiasOverSixteen) {
 // A hostile last bias cannot turn the sum's sign: the largest sums saturate at the limit.
 TEST(Inference, LargestOutputSumsDoNotWrapAround) {
     NetworkReference::ScopedRandomNetwork randomNetwork(78);
-    LayerStack& layers = *network.layerStack;
+    LayerStack& layers = *NetworkReference::testNetwork().layerStack;
     std::memset(layers.weights1, 0, sizeof(layers.weights1));
     std::memset(layers.weights3, 0, sizeof(layers.weights3));
     std::fill(std::begin(layers.biases3), std::end(layers.biases3), 127 << WeightScaleBits);  // inputs all 127

@@ -1,16 +1,18 @@
-// Every network test starts with the embedded network held and the network switch on, so that
-// moves record the pieces they change.
+// Every network test starts with the embedded network as the test network.
 #include <gtest/gtest.h>
 
-#include "nnue/nnue.h"
+#include <sstream>
+
+#include "network_reference.h"
+#include "nnue/network_file.h"
 
 namespace {
 
 class NetworkEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        Eval::NNUE::init(true, Eval::NNUE::DefaultNetworkName);
-        ASSERT_EQ(Eval::NNUE::loadedNetworkName, Eval::NNUE::DefaultNetworkName);
+        std::istringstream stream(NetworkReference::embeddedBytes());
+        ASSERT_EQ(Eval::NNUE::loadNetwork(stream, NetworkReference::testNetwork()), "");
     }
 };
 

@@ -197,11 +197,11 @@ protected:
     void SetUp() override {
         directory = freshTestDirectory("corvatine_nnue_");
         savedProgramDirectory = CommandLine::programDirectory;
+        init(choice, true, DefaultNetworkName);  // every case starts with the default network held
     }
     void TearDown() override {
         CommandLine::programDirectory = savedProgramDirectory;
         std::filesystem::remove_all(directory);
-        init(true, DefaultNetworkName);  // leave the default network held for the other tests
     }
     std::string write(const std::string& name, const std::string& bytes) {
         std::filesystem::path path = directory / name;
@@ -211,50 +211,51 @@ protected:
 
     std::filesystem::path directory;
     std::string savedProgramDirectory;
+    NetworkChoice choice;
 };
 
 TEST_F(NetworkSearch, FilesAreFoundByPathAndInTheProgramDirectory) {
     const std::string good = NetworkReference::embeddedBytes();
     std::string absolute = write("copy.nnue", good);
-    init(true, absolute);
-    EXPECT_EQ(loadedNetworkName, absolute);
+    init(choice, true, absolute);
+    EXPECT_EQ(choice.loadedName, absolute);
 
     CommandLine::programDirectory = directory.string() + "/";
-    init(true, "copy.nnue");
-    EXPECT_EQ(loadedNetworkName, "copy.nnue");
+    init(choice, true, "copy.nnue");
+    EXPECT_EQ(choice.loadedName, "copy.nnue");
 
-    init(true, "nowhere.nnue");
-    EXPECT_EQ(loadedNetworkName, "None");
+    init(choice, true, "nowhere.nnue");
+    EXPECT_EQ(choice.loadedName, "None");
 
     // A network called "None" that exists nowhere is not mistaken for the missing one.
-    init(true, "None");
+    init(choice, true, "None");
     RecordingReporter reporter;
-    EXPECT_EXIT(verifyNetwork(true, "None", reporter), testing::ExitedWithCode(1), "missing None: ");
+    EXPECT_EXIT(verifyNetwork(choice, true, "None", reporter), testing::ExitedWithCode(1), "missing None: ");
 
     // Back to the default name: the embedded network loads again.
-    init(true, DefaultNetworkName);
-    EXPECT_EQ(loadedNetworkName, DefaultNetworkName);
+    init(choice, true, DefaultNetworkName);
+    EXPECT_EQ(choice.loadedName, DefaultNetworkName);
 }
 
 TEST_F(NetworkSearch, DamagedFileOnDiskIsNotHeld) {
     std::string bytes = NetworkReference::embeddedBytes();
     bytes.push_back('x');
     std::string path = write("long.nnue", bytes);
-    init(true, path);
-    EXPECT_EQ(loadedNetworkName, "None");
+    init(choice, true, path);
+    EXPECT_EQ(choice.loadedName, "None");
 }
 
 TEST_F(NetworkSearch, SwitchedOffNothingIsLoadedOrRequired) {
-    useNetwork = true;
-    init(false, "nowhere.nnue");
-    EXPECT_FALSE(useNetwork);
-    EXPECT_EQ(loadedNetworkName, DefaultNetworkName);  // kept, not released
+    choice.useNetwork = true;
+    init(choice, false, "nowhere.nnue");
+    EXPECT_FALSE(choice.useNetwork);
+    EXPECT_EQ(choice.loadedName, DefaultNetworkName);  // kept, not released
 
     RecordingReporter reporter;
-    verifyNetwork(false, "nowhere.nnue", reporter);
-    init(true, DefaultNetworkName);
-    EXPECT_TRUE(useNetwork);
-    verifyNetwork(true, DefaultNetworkName, reporter);
+    verifyNetwork(choice, false, "nowhere.nnue", reporter);
+    init(choice, true, DefaultNetworkName);
+    EXPECT_TRUE(choice.useNetwork);
+    verifyNetwork(choice, true, DefaultNetworkName, reporter);
     const std::vector<std::pair<bool, std::string>> expected = {{false, "nowhere.nnue"}, {true, DefaultNetworkName}};
     EXPECT_EQ(reporter.inUse, expected);
 }
@@ -270,14 +271,14 @@ std::string escapedForRegex(const std::string& text) {
 }
 
 TEST_F(NetworkSearch, MissingNeededNetworkIsReportedWithTheReasonAndEndsTheProgram) {
-    init(true, "nowhere.nnue");
+    init(choice, true, "nowhere.nnue");
     const std::string expected =
         "missing nowhere.nnue: not found in the working directory nor in " + CommandLine::programDirectory + "\n";
     std::string pattern = "^";
     pattern += escapedForRegex(expected);
     pattern += "$";
     RecordingReporter reporter;
-    EXPECT_EXIT(verifyNetwork(true, "nowhere.nnue", reporter), testing::ExitedWithCode(1), pattern);
+    EXPECT_EXIT(verifyNetwork(choice, true, "nowhere.nnue", reporter), testing::ExitedWithCode(1), pattern);
     EXPECT_TRUE(reporter.inUse.empty());
 }
 

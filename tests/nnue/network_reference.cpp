@@ -21,7 +21,7 @@ int featureIndex(Color perspective, Square s, Piece pc, Square ownKing) {
 }
 
 void accumulator(const Position& pos, Color perspective, std::int16_t out[HalfDimensions]) {
-    const FeatureTransformer& ft = *network.featureTransformer;
+    const FeatureTransformer& ft = *testNetwork().featureTransformer;
     Square ownKing = SqA1;
     for (Square s = SqA1; s <= SqH8; ++s)
         if (pos.pieceOn(s) == makePiece(perspective, King))
@@ -62,7 +62,7 @@ std::int64_t outputSum(const LayerStack& layers, const std::uint8_t input[Hidden
 }
 
 Value evaluate(const Position& pos) {
-    const LayerStack& layers = *network.layerStack;
+    const LayerStack& layers = *testNetwork().layerStack;
     Color us = pos.sideToMove();
     std::int16_t sumsUs[HalfDimensions], sumsThem[HalfDimensions];
     accumulator(pos, us, sumsUs);
@@ -107,11 +107,16 @@ ScopedRandomNetwork::ScopedRandomNetwork(std::uint64_t seed) {
     EXPECT_EQ(loadNetwork(stream, fresh), "");
     RandomGenerator rng(seed);
     randomize(fresh, rng);
-    saved = std::move(network);
-    network = std::move(fresh);
+    saved = std::move(testNetwork());
+    testNetwork() = std::move(fresh);
 }
 
-ScopedRandomNetwork::~ScopedRandomNetwork() { network = std::move(saved); }
+ScopedRandomNetwork::~ScopedRandomNetwork() { testNetwork() = std::move(saved); }
+
+Network& testNetwork() {
+    static Network network;
+    return network;
+}
 
 TestRecords& testRecords() {
     static const std::unique_ptr<TestRecords> records = std::make_unique<TestRecords>();
@@ -121,7 +126,7 @@ TestRecords& testRecords() {
 Value engineValue(const Position& pos) {
     TestRecords& records = testRecords();
     records.accumulators.reset(pos);
-    return Eval::NNUE::evaluate(pos, records.accumulators, records.cache);
+    return Eval::NNUE::evaluate(testNetwork(), pos, records.accumulators, records.cache);
 }
 
 std::string embeddedBytes() { return std::string(embeddedNetwork()); }

@@ -51,7 +51,11 @@ Value evaluate(const Position& pos);
 // cross the clipping bounds both ways instead of always saturating.
 void randomize(Network& net, RandomGenerator& rng);
 
-// Replaces the network in use by a random one for the scope's lifetime.
+// The network the tests evaluate with: the embedded one (network_environment.cpp loads it),
+// or a random one within the scope of a ScopedRandomNetwork.
+Network& testNetwork();
+
+// Replaces the test network by a random one for the scope's lifetime.
 class ScopedRandomNetwork {
 public:
     explicit ScopedRandomNetwork(std::uint64_t seed);

@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "search/info_output.h"
-#include "search/thread.h"
+#include "search/engine.h"
 #include "search_runner.h"
 #include "tablebases/tablebases.h"
 
@@ -86,10 +86,10 @@ TEST(PvLines, OneLinePerRootMoveWithDepthScoreAndBounds) {
                                      {makeMove(SqG1, SqF3)}};
     for (const PvLinesCase& c : cases) {
         SCOPED_TRACE(c.name);
-        MainThread& main = *Threads.main();
+        MainThread& main = *testEngine().threads.main();
         main.rootMoves = rootMoves;
         main.multiPvIndex = c.multiPvIndex;
-        Threads.tablebases.rootInTablebases = c.rootInTablebases;
+        testEngine().threads.tablebases.rootInTablebases = c.rootInTablebases;
         const std::vector<PvLine> lines = pvLines(main, c.depth, c.alpha, c.beta);
         ASSERT_EQ(lines.size(), c.expected.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -102,7 +102,7 @@ TEST(PvLines, OneLinePerRootMoveWithDepthScoreAndBounds) {
             EXPECT_FALSE(line.wdl) << "not asked for";
         }
     }
-    Threads.tablebases.rootInTablebases = false;
+    testEngine().threads.tablebases.rootInTablebases = false;
 }
 
 }  // namespace

@@ -9,16 +9,15 @@ TEST(Reductions, TableDependsOnTheThreadCount) {
         int eightThreads;
     } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 16, 19}, {3, 25, 30}, {10, 50, 60}, {100, 98, 117}, {255, 118, 141}};
     for (std::size_t threads : {1, 8}) {
-        buildReductionTable(threads);
+        const ReductionTable table(threads);
         for (const Case& c : cases)
-            EXPECT_EQ(ReductionTable[c.index], threads == 1 ? c.oneThread : c.eightThreads)
+            EXPECT_EQ(table[c.index], threads == 1 ? c.oneThread : c.eightThreads)
                 << "entry " << c.index << " with " << threads << " threads";
     }
-    buildReductionTable(1);
 }
 
 TEST(Reductions, RoundedProductPlusOneWhenNotImproving) {
-    buildReductionTable(1);
+    const ReductionTable table(1);
     struct Case {
         bool improving;
         Depth depth;
@@ -31,6 +30,6 @@ TEST(Reductions, RoundedProductPlusOneWhenNotImproving) {
         {true, 245, 220, 13}, {false, 1, 200, 0}, // depth 1 never reduces
     };
     for (const Case& c : cases)
-        EXPECT_EQ(reduction(c.improving, c.depth, c.moveNumber), c.reduction)
+        EXPECT_EQ(table.reduction(c.improving, c.depth, c.moveNumber), c.reduction)
             << c.improving << " " << c.depth << " " << c.moveNumber;
 }

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "board/move_text.h"
-#include "search/thread.h"
+#include "search/engine.h"
 #include "search_runner.h"
 
 
@@ -132,8 +132,8 @@ TEST(RootSearch, NodeLimitStopsSoonAfterIt) {
         EXPECT_EQ(searchReport({StartFen, {}}, limits).bestMoves.size(), 1u);
         // Checked at every node below 1024 and every nodes / 1024 nodes above; quiescence
         // nodes in between make the small overshoot.
-        EXPECT_GE(Threads.totalNodes(), std::uint64_t(nodes));
-        EXPECT_LT(Threads.totalNodes(), std::uint64_t(nodes + nodes / 4 + 200));
+        EXPECT_GE(testEngine().threads.totalNodes(), std::uint64_t(nodes));
+        EXPECT_LT(testEngine().threads.totalNodes(), std::uint64_t(nodes + nodes / 4 + 200));
     }
 }
 
@@ -182,7 +182,7 @@ TEST(RootSearch, InfiniteAndPonderWaitForTheirSignal) {
         startSearch({StartFen, {}}, limits, testOptions(), c.ponder);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (c.ponder && !c.ponderhitReleases) {
-            Threads.ponderhit();
+            testEngine().threads.ponderhit();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         const SearchReport before = recorder().take();
@@ -190,10 +190,10 @@ TEST(RootSearch, InfiniteAndPonderWaitForTheirSignal) {
         ASSERT_EQ(before.lines.size(), 2u) << c.name << ": both iterations, then the wait";
 
         if (c.ponderhitReleases)
-            Threads.ponderhit();
+            testEngine().threads.ponderhit();
         else
-            Threads.stopSearch();
-        Threads.waitForSearchFinished();
+            testEngine().threads.stopSearch();
+        testEngine().threads.waitForSearchFinished();
         const SearchReport after = recorder().take();
         EXPECT_EQ(after.order, std::vector{SearchReport::Best}) << c.name;
         ASSERT_EQ(after.bestMoves.size(), 1u) << c.name;
@@ -218,7 +218,7 @@ TEST(RootSearch, LowSkillSearchesFourLinesAndReportsOneOfThem) {
         SearchOptions options = testOptions();
         options.skillLevel = skill;
         const SearchReport report = searchReport(looseQueen, depthLimit(3), options);
-        const RootMoves& rootMoves = Threads.main()->rootMoves;
+        const RootMoves& rootMoves = testEngine().threads.main()->rootMoves;
         const auto scored = std::count_if(rootMoves.begin(), rootMoves.end(),
                                           [](const RootMove& rm) { return rm.score != -InfiniteValue; });
         if (skill == 20) {
@@ -252,8 +252,8 @@ TEST(RootSearch, ClockInNodesStopsTheSearch) {
         limits.time[White] = limits.time[Black] = c.wtime;
         limits.clockGiven = true;
         EXPECT_EQ(searchReport({c.fen, {}}, limits, options).bestMoves.size(), 1u) << c.fen;
-        EXPECT_LE(Threads.totalNodes(), c.maxNodes) << c.fen;
-        EXPECT_GE(Threads.totalNodes(), c.minNodes) << c.fen;
+        EXPECT_LE(testEngine().threads.totalNodes(), c.maxNodes) << c.fen;
+        EXPECT_GE(testEngine().threads.totalNodes(), c.minNodes) << c.fen;
     }
     clearSearch();
 }
@@ -262,12 +262,12 @@ TEST(RootSearch, TablebaseProbesInsideTheTree) {
     const std::string path = CORVATINE_SYZYGY_DIR;
     if (!std::ifstream(path + "/KNPvK.rtbw"))
         GTEST_SKIP() << "no tablebases in " << path;
-    Threads.clearSearch(path, recorder());
+    testEngine().threads.clearSearch(path, recorder());
     // Six pieces at the root; the rook trade leads into a five-piece table.
     const SearchReport report = searchReport({"4k3/8/8/8/8/8/r3P3/R3K1N1 w - - 0 1", {}}, depthLimit(10));
     ASSERT_FALSE(report.lines.empty());
-    EXPECT_GT(Threads.totalTablebaseHits(), 0u);
-    EXPECT_EQ(report.lines.back().tablebaseHits, Threads.totalTablebaseHits());
+    EXPECT_GT(testEngine().threads.totalTablebaseHits(), 0u);
+    EXPECT_EQ(report.lines.back().tablebaseHits, testEngine().threads.totalTablebaseHits());
     EXPECT_EQ(report.bestMoveText(), "a1a2") << "the trade into a won table";
     clearSearch();
 }

@@ -9,7 +9,7 @@
 #include "eval/evaluate.h"
 #include "nnue/nnue.h"
 #include "platform/clock.h"
-#include "search/thread.h"
+#include "search/engine.h"
 
 namespace {
 
@@ -19,16 +19,21 @@ public:
         Eval::buildPieceSquareTables();
         Eval::buildKpkBitbase();
         Eval::buildEndgameRegistry();
-        Eval::NNUE::init(false, Eval::NNUE::DefaultNetworkName);
-        Threads.setThreadCount(1, 16);
-        Threads.clearSearch("<empty>", recorder());
+        Eval::NNUE::init(testEngine().network, false, Eval::NNUE::DefaultNetworkName);
+        testEngine().threads.setThreadCount(1, 16);
+        testEngine().threads.clearSearch("<empty>", recorder());
     }
-    void TearDown() override { Threads.setThreadCount(0, 0); }
+    void TearDown() override { testEngine().threads.setThreadCount(0, 0); }
 };
 
 const auto* const Environment = ::testing::AddGlobalTestEnvironment(new SearchEnvironment);
 
 }  // namespace
+
+Engine& testEngine() {
+    static Engine engine;
+    return engine;
+}
 
 SearchLimits depthLimit(int depth) {
     SearchLimits limits;
@@ -55,12 +60,12 @@ void startSearch(const GameSetup& game, const SearchLimits& limits, const Search
     SearchLimits started = limits;
     started.startTime = now();  // as `go` does
     recorder().take();
-    Threads.startSearch(pos, states, started, options, ponder, recorder());
+    testEngine().threads.startSearch(pos, states, started, options, ponder, recorder());
 }
 
 SearchReport searchReport(const GameSetup& game, const SearchLimits& limits, const SearchOptions& options) {
     startSearch(game, limits, options);
-    Threads.waitForSearchFinished();
+    testEngine().threads.waitForSearchFinished();
     return recorder().take();
 }
 
@@ -144,5 +149,5 @@ RecordingListener& recorder() {
 }
 
 void clearSearch() {
-    Threads.clearSearch("<empty>", recorder());
+    testEngine().threads.clearSearch("<empty>", recorder());
 }

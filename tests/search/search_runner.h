@@ -1,5 +1,5 @@
-// Runs whole searches through the thread pool, as the command loop does, and records what
-// they report. The pool is created once for the search tests (see search_runner.cpp).
+// Runs whole searches through an engine's thread pool, as the command loop does, and records
+// what they report. The engine's pool is created once for the search tests (see search_runner.cpp).
 #pragma once
 
 #include <mutex>
@@ -10,6 +10,11 @@
 #include "search/search_limits.h"
 #include "search/search_listener.h"
 #include "search/search_options.h"
+
+class Engine;
+
+// The engine the search tests run on.
+Engine& testEngine();
 
 // The game: a FEN, then moves in coordinate notation.
 struct GameSetup {

@@ -4,7 +4,7 @@
 
 #include "eval/evaluate.h"
 #include "search/search.h"
-#include "search/thread.h"
+#include "search/engine.h"
 #include "search/transposition_table.h"
 #include "search/tt_value.h"
 #include "search_runner.h"
@@ -16,26 +16,28 @@ class NodeSearch : public ::testing::Test {
 protected:
     void SetUp() override {
         clearSearch();
-        Threads.limits = SearchLimits();
-        Threads.stop = false;
+        testEngine().threads.limits = SearchLimits();
+        testEngine().threads.stop = false;
         std::memset(static_cast<void*>(frames), 0, sizeof(frames));
         for (SearchFrame& f : frames)
-            f.pairHistory = Threads.main()->histories.nullMoveTable();
+            f.pairHistory = searcher().histories.nullMoveTable();
     }
 
     Position& setUp(const std::string& fen, int ply) {
-        pos.setFromFen(fen, false, &state, Threads.main());
-        Threads.main()->evalCaches.startLine(pos);
+        pos.setFromFen(fen, false, &state, &searcher());
+        searcher().evalCaches.startLine(pos);
         frame()->ply = ply;
         frame()->pv = pv;
         return pos;
     }
 
     SearchFrame* frame() { return frames + 7; }
+    MainThread& searcher() { return *testEngine().threads.main(); }
+    TranspositionTable& table() { return testEngine().tt; }
 
     template <NodeKind Kind>
     Value search(Value alpha, Value beta, Depth depth) {
-        return alphaBeta<Kind>(*Threads.main(), pos, frame(), alpha, beta, depth, false);
+        return alphaBeta<Kind>(searcher(), pos, frame(), alpha, beta, depth, false);
     }
 
     SearchFrame frames[16];
@@ -75,7 +77,7 @@ TEST_F(NodeSearch, MateIsStoredRelativeToTheNode) {
     setUp(MateInOne, 5);
     ASSERT_EQ(search<PvNode>(-InfiniteValue, InfiniteValue, 3), mateIn(6));
     bool found;
-    const TranspositionEntry* entry = TT.probe(pos.key(), found);
+    const TranspositionEntry* entry = table().probe(pos.key(), found);
     ASSERT_TRUE(found);
     EXPECT_EQ(entry->value(), mateIn(1));
     EXPECT_EQ(entry->bound(), BoundLower);  // the mate reaches the bound that mate-distance pruning set
@@ -95,13 +97,13 @@ TEST_F(NodeSearch, DrawsByRuleScoreOneEitherWay) {
 TEST_F(NodeSearch, MaximumPlyReturnsTheStaticEvaluation) {
     const char* quiet = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
     setUp(quiet, MaxPly);
-    const Value eval = Eval::evaluate(pos, Threads.main()->evalCaches);
+    const Value eval = Eval::evaluate(pos, searcher().evalCaches);
     EXPECT_EQ(search<NonPvNode>(Value(-1), DrawValue, 5), eval);
-    EXPECT_EQ(quiescence<PvNode>(*Threads.main(), pos, frame(), -InfiniteValue, InfiniteValue, 0), eval);
+    EXPECT_EQ(quiescence<PvNode>(searcher(), pos, frame(), -InfiniteValue, InfiniteValue, 0), eval);
 
     // In check there is no static evaluation to return.
     setUp("4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", MaxPly);
-    EXPECT_EQ(quiescence<NonPvNode>(*Threads.main(), pos, frame(), Value(-1), DrawValue, 0), DrawValue);
+    EXPECT_EQ(quiescence<NonPvNode>(searcher(), pos, frame(), Value(-1), DrawValue, 0), DrawValue);
     const Value v = search<NonPvNode>(Value(-1), DrawValue, 5);
     EXPECT_TRUE(v == 1 || v == -1) << v;
 }
@@ -119,7 +121,8 @@ TEST_F(NodeSearch, TableCutoffRefusedNearTheFiftyMoveLimit) {
                   " 30",
               2);
         bool found;
-        TT.save(TT.probe(pos.key(), found), pos.key(), Value(20000), false, BoundLower, 30, NoMove, NoneValue);
+        table().save(table().probe(pos.key(), found), pos.key(), Value(20000), false, BoundLower, 30, NoMove,
+                     NoneValue);
         const Value v = search<NonPvNode>(Value(99), Value(100), 4);
         EXPECT_EQ(v == 20000, c.cutoff) << "clock " << c.halfmoveClock << ": " << v;
     }
@@ -131,13 +134,13 @@ TEST_F(NodeSearch, ProbCutNeedsATableCapture) {
     // destination is not empty). Nothing wins here, so the node fails low.
     setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 2);
     bool found;
-    TT.save(TT.probe(pos.key(), found), pos.key(), Value(5000), false, BoundUpper, 30, NoMove, NoneValue);
+    table().save(table().probe(pos.key(), found), pos.key(), Value(5000), false, BoundUpper, 30, NoMove, NoneValue);
     EXPECT_LT(search<NonPvNode>(Value(299), Value(300), 5), Value(300));
 }
 
 TEST_F(NodeSearch, QuiescenceTakesTheLooseQueen) {
     setUp("4k3/8/8/3q4/8/2N5/8/R3K3 w - - 0 1", 2);
-    const Value standPat = Eval::evaluate(pos, Threads.main()->evalCaches);
-    EXPECT_GT(quiescence<PvNode>(*Threads.main(), pos, frame(), -InfiniteValue, InfiniteValue, 0), standPat + 1000);
+    const Value standPat = Eval::evaluate(pos, searcher().evalCaches);
+    EXPECT_GT(quiescence<PvNode>(searcher(), pos, frame(), -InfiniteValue, InfiniteValue, 0), standPat + 1000);
     EXPECT_EQ(pv[0], makeMove(SqC3, SqD5));
 }

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "search/thread.h"
+#include "search/engine.h"
 #include "search/transposition_table.h"
 #include "search_runner.h"
 
@@ -12,8 +12,8 @@ namespace {
 
 // Gives thread i the first root move `moves[i]` with `scores[i]` and completed depth `depths[i]`.
 void setResults(const std::vector<Move>& moves, const std::vector<int>& scores, const std::vector<int>& depths) {
-    for (std::size_t i = 0; i < Threads.size(); ++i) {
-        Thread* t = Threads.at(i);
+    for (std::size_t i = 0; i < testEngine().threads.size(); ++i) {
+        Thread* t = testEngine().threads.at(i);
         t->rootMoves.assign(1, RootMove(moves[i]));
         t->rootMoves[0].score = Value(scores[i]);
         t->completedDepth = depths[i];
@@ -22,25 +22,25 @@ void setResults(const std::vector<Move>& moves, const std::vector<int>& scores, 
 
 class ThreadPoolTest : public ::testing::Test {
 protected:
-    void TearDown() override { Threads.setThreadCount(1, 16); }
+    void TearDown() override { testEngine().threads.setThreadCount(1, 16); }
 };
 
 }  // namespace
 
 TEST_F(ThreadPoolTest, ThreadCountRecreatesThreadsAndClearsTheirState) {
-    Threads.setThreadCount(4, 1);
-    ASSERT_EQ(Threads.size(), 4u);
-    EXPECT_EQ(TT.size(), 32768u);
-    EXPECT_EQ(TT.hashfull(), 0);
-    for (std::size_t i = 0; i < Threads.size(); ++i) {
-        const Thread* t = Threads.at(i);
+    testEngine().threads.setThreadCount(4, 1);
+    ASSERT_EQ(testEngine().threads.size(), 4u);
+    EXPECT_EQ(testEngine().tt.size(), 32768u);
+    EXPECT_EQ(testEngine().tt.hashfull(), 0);
+    for (std::size_t i = 0; i < testEngine().threads.size(); ++i) {
+        const Thread* t = testEngine().threads.at(i);
         EXPECT_EQ(t->index, i);
         EXPECT_EQ(t->histories.quietHistory[White][fromTo(makeMove(SqE2, SqE4))], 0);
         EXPECT_EQ(t->histories.counterMoves[WhiteKnight][SqF3], NoMove);
         EXPECT_EQ(t->histories.movePairHistory[0][0][NoPiece][SqA1][WhiteQueen][SqD4], -1);
     }
-    EXPECT_EQ(Threads.main(), Threads.at(0));
-    EXPECT_EQ(Threads.main()->previousBestScore, InfiniteValue);
+    EXPECT_EQ(testEngine().threads.main(), testEngine().threads.at(0));
+    EXPECT_EQ(testEngine().threads.main()->previousBestScore, InfiniteValue);
 
     // The helpers are woken and go idle again with the main thread, search after search.
     for (int run = 0; run < 2; ++run) {
@@ -68,10 +68,10 @@ TEST_F(ThreadPoolTest, BestThreadVote) {
         {"a proven loss never wins the vote", {a, b, b}, {10, -31600, -31600}, {0, 40, 40}, 0},
         {"a win on the main thread holds", {a, b, b}, {31600, 100, 100}, {5, 30, 30}, 0},
     };
-    Threads.setThreadCount(3, 1);
+    testEngine().threads.setThreadCount(3, 1);
     for (const Case& k : cases) {
         setResults(k.moves, k.scores, k.depths);
-        EXPECT_EQ(Threads.bestThread(), Threads.at(k.best)) << k.name;
+        EXPECT_EQ(testEngine().threads.bestThread(), testEngine().threads.at(k.best)) << k.name;
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(ThreadPoolTest, SecondSearchWithoutNewPositionKeepsTheGameHistory) {
     const GameSetup game{StartFen, {"g1f3", "g8f6", "f3g1", "f6g8"}};
     SearchLimits limits = depthLimit(1);
     searchReport(game, limits);
-    EXPECT_TRUE(Threads.main()->rootPosition.hasRepeated());
+    EXPECT_TRUE(testEngine().threads.main()->rootPosition.hasRepeated());
 
     // No state list handed in this time: the one from before stays.
     PositionStateListPtr none;
@@ -88,15 +88,15 @@ TEST_F(ThreadPoolTest, SecondSearchWithoutNewPositionKeepsTheGameHistory) {
     Position pos;
     pos.setFromFen(StartFen, false, &st, nullptr);
     limits.startTime = now();
-    Threads.startSearch(pos, none, limits, testOptions(), false, recorder());
-    Threads.waitForSearchFinished();
+    testEngine().threads.startSearch(pos, none, limits, testOptions(), false, recorder());
+    testEngine().threads.waitForSearchFinished();
     recorder().take();
-    EXPECT_TRUE(Threads.main()->rootPosition.hasRepeated());
+    EXPECT_TRUE(testEngine().threads.main()->rootPosition.hasRepeated());
 }
 
 // A search that must wait for "stop" after reaching its depth keeps no helper searching.
 TEST_F(ThreadPoolTest, HelpersEndWhenTheMainThreadReachesItsLimit) {
-    Threads.setThreadCount(3, 1);
+    testEngine().threads.setThreadCount(3, 1);
     for (bool ponder : {false, true}) {
         SCOPED_TRACE(ponder ? "go ponder depth 3" : "go infinite depth 3");
         SearchLimits limits = depthLimit(3);
@@ -104,13 +104,13 @@ TEST_F(ThreadPoolTest, HelpersEndWhenTheMainThreadReachesItsLimit) {
         startSearch({StartFen, {}}, limits, testOptions(), ponder);
         // Generous: only the order of events counts.
         const TimePoint deadline = now() + 20000;
-        while ((Threads.at(1)->isBusy() || Threads.at(2)->isBusy()) && now() < deadline)
+        while ((testEngine().threads.at(1)->isBusy() || testEngine().threads.at(2)->isBusy()) && now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_FALSE(Threads.at(1)->isBusy());
-        EXPECT_FALSE(Threads.at(2)->isBusy());
-        EXPECT_TRUE(Threads.main()->isBusy()) << "the answer still waits for stop";
-        Threads.stopSearch();
-        Threads.waitForSearchFinished();
+        EXPECT_FALSE(testEngine().threads.at(1)->isBusy());
+        EXPECT_FALSE(testEngine().threads.at(2)->isBusy());
+        EXPECT_TRUE(testEngine().threads.main()->isBusy()) << "the answer still waits for stop";
+        testEngine().threads.stopSearch();
+        testEngine().threads.waitForSearchFinished();
         EXPECT_EQ(recorder().take().bestMoves.size(), 1u);
     }
 }

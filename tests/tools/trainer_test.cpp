@@ -55,7 +55,8 @@ TEST(Trainer, QuantisedValueIsTheEnginesAfterLoading) {
     const NetworkFile::NetworkImage image = quantise(randomNetwork(11));
     std::stringstream file;
     ASSERT_TRUE(NetworkFile::writeNetwork(image, file));
-    ASSERT_EQ(Eval::NNUE::loadNetwork(file, Eval::NNUE::network), "");
+    Eval::NNUE::Network network;
+    ASSERT_EQ(Eval::NNUE::loadNetwork(file, network), "");
 
     const auto cache = std::make_unique<Eval::NNUE::RefreshCache>();
     const auto accumulators = std::make_unique<Eval::NNUE::AccumulatorStack>();
@@ -66,7 +67,8 @@ TEST(Trainer, QuantisedValueIsTheEnginesAfterLoading) {
         accumulators->reset(pos);
         FeatureLists features;
         extractFeatures(packed(pos), features);
-        EXPECT_EQ(quantisedEvaluate(image, features), int(Eval::NNUE::evaluate(pos, *accumulators, *cache))) << fen;
+        EXPECT_EQ(quantisedEvaluate(image, features), int(Eval::NNUE::evaluate(network, pos, *accumulators, *cache)))
+            << fen;
     }
 }
 
@@ -75,7 +77,8 @@ TEST(Trainer, ExportReloadExportIsByteIdentical) {
     ASSERT_TRUE(NetworkFile::writeNetwork(quantise(randomNetwork(5)), first));
     const std::string bytes = first.str();
     std::istringstream engineCopy(bytes);
-    EXPECT_EQ(Eval::NNUE::loadNetwork(engineCopy, Eval::NNUE::network), "");
+    Eval::NNUE::Network network;
+    EXPECT_EQ(Eval::NNUE::loadNetwork(engineCopy, network), "");
 
     std::istringstream reread(bytes);
     NetworkFile::NetworkImage image;

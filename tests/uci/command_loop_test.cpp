@@ -14,7 +14,7 @@
 namespace {
 
 class EngineOptionsEnvironment : public ::testing::Environment {
-    void SetUp() override { fillOptions(Options); }
+    void SetUp() override { fillOptions(Options, loopEngine()); }
 };
 const auto* const optionsEnvironment = ::testing::AddGlobalTestEnvironment(new EngineOptionsEnvironment);
 

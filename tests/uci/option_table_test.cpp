@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "uci/command_loop.h"
 #include "uci/engine_options.h"
 #include "uci/option_table.h"
 
@@ -91,7 +92,7 @@ TEST(OptionAssignment, AcceptsAndRefusesByType) {
     };
     for (const auto& c : cases) {
         OptionTable table;
-        fillOptions(table);
+        fillOptions(table, loopEngine());
         table[c.name].changeAction = nullptr;
         table[c.name].assign(c.value);
         EXPECT_EQ(table[c.name].text(), c.stored) << c.name << " = \"" << c.value << '"';
@@ -100,7 +101,7 @@ TEST(OptionAssignment, AcceptsAndRefusesByType) {
 
 TEST(OptionAssignment, TypedReads) {
     OptionTable table;
-    fillOptions(table);
+    fillOptions(table, loopEngine());
     for (const char* name : {"Threads", "Hash", "Analysis Contempt", "UCI_ShowWDL"})
         table[name].changeAction = nullptr;
     table["Threads"].assign("4");
@@ -119,7 +120,7 @@ TEST(OptionAssignment, TypedReads) {
 
 TEST(OptionAssignment, RefusalsTellWhatIsAllowed) {
     OptionTable table;
-    fillOptions(table);
+    fillOptions(table, loopEngine());
     table["Threads"].changeAction = nullptr;
     EXPECT_EQ(table["Threads"].assign("0"), "allowed a whole number from 1 to 512");
     EXPECT_EQ(table["Threads"].assign("2"), "");
@@ -164,7 +165,7 @@ TEST(OptionAssignment, AFailedActionKeepsTheOldValue) {
 
 TEST(SearchOptionsSnapshot, TruncatesNumbersAndKeepsTexts) {
     OptionTable table;
-    fillOptions(table);
+    fillOptions(table, loopEngine());
     const SearchOptions defaults = searchOptions(table);
     EXPECT_EQ(defaults.multiPv, 1);
     EXPECT_EQ(defaults.contempt, 24);

@@ -33,6 +33,16 @@ struct Sample {
     Eval::NNUE::AccumulatorStack line;  // from the root, one move deep
 };
 
+// The network the benchmarks evaluate with: the embedded one.
+const Eval::NNUE::Network& network() {
+    static const Eval::NNUE::NetworkChoice choice = [] {
+        Eval::NNUE::NetworkChoice loaded;
+        Eval::NNUE::init(loaded, true, Eval::NNUE::DefaultNetworkName);
+        return loaded;
+    }();
+    return *choice.weights;
+}
+
 Eval::NNUE::RefreshCache& cache() {
     static const std::unique_ptr<Eval::NNUE::RefreshCache> held = std::make_unique<Eval::NNUE::RefreshCache>();
     return *held;
@@ -62,7 +72,7 @@ void evaluateAfterMove(benchmark::State& state, AfterMove mode) {
     for (Sample& s : all) {
         s.line.reset(s.pos);
         if (mode == AfterMove::Update)
-            Eval::NNUE::evaluate(s.pos, s.line, cache());
+            Eval::NNUE::evaluate(network(), s.pos, s.line, cache());
     }
     std::size_t sample = 0, move = 0;
     PositionState st;
@@ -71,7 +81,7 @@ void evaluateAfterMove(benchmark::State& state, AfterMove mode) {
         s.pos.makeMove(s.moves[move], st);
         s.line.push(st);
         if (mode != AfterMove::NoEvaluation)
-            benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, s.line, cache()));
+            benchmark::DoNotOptimize(Eval::NNUE::evaluate(network(), s.pos, s.line, cache()));
         else
             benchmark::ClobberMemory();
         s.line.pop();
@@ -92,7 +102,7 @@ void BM_LayersOnly(benchmark::State& state) {
     Sample& s = samples()[1];
     s.line.reset(s.pos);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Eval::NNUE::evaluate(s.pos, s.line, cache()));  // accumulators stay computed
+        benchmark::DoNotOptimize(Eval::NNUE::evaluate(network(), s.pos, s.line, cache()));  // accumulators stay computed
     state.counters["evaluations/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -104,7 +114,7 @@ void BM_InputLayerDense(benchmark::State& state) {
     for (int j = 0; j < Eval::NNUE::TransformedSize; ++j)
         input[j] = Eval::NNUE::TransformedValue(1 + j % 127);
     for (auto _ : state) {
-        Eval::NNUE::inputLayer(*Eval::NNUE::network.layerStack, input, output);
+        Eval::NNUE::inputLayer(*network().layerStack, input, output);
         benchmark::DoNotOptimize(output);
         benchmark::ClobberMemory();
     }
@@ -121,7 +131,7 @@ BENCHMARK(BM_InputLayerDense);
 int main(int argc, char** argv) {
     buildAttackTables();
     initZobrist();
-    Eval::NNUE::init(true, Eval::NNUE::DefaultNetworkName);
+    network();  // loaded before the timing starts
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -31,7 +31,7 @@
 #include "game_player.h"
 #include "nnue/nnue.h"
 #include "platform/clock.h"
-#include "search/thread.h"
+#include "search/engine.h"
 
 namespace {
 
@@ -121,20 +121,21 @@ bool readAll(int fd, char* data, std::size_t size) { return transferAll(read, fd
 
 // A worker: games worker, worker + workers, ... each sent whole down the pipe, length first.
 [[noreturn]] void runWorker(const GeneratorSettings& settings, int worker, int pipeOut) {
-    Threads.setThreadCount(1, std::size_t(settings.hashMebibytes));
-    Threads.clearSearch(settings.syzygyPath, generatorListener());
-    Eval::NNUE::init(!settings.networkFile.empty(),
+    Engine engine;
+    engine.threads.setThreadCount(1, std::size_t(settings.hashMebibytes));
+    engine.threads.clearSearch(settings.syzygyPath, generatorListener());
+    Eval::NNUE::init(engine.network, !settings.networkFile.empty(),
                      settings.networkFile.empty() ? Eval::NNUE::DefaultNetworkName : settings.networkFile);
     for (std::int64_t g = worker; g < settings.games; g += settings.workers) {
         std::string record;
-        if (!Training::encodeGame(playTrainingGame(settings, g), record))
+        if (!Training::encodeGame(playTrainingGame(engine, settings, g), record))
             record.clear();  // cannot happen within the ply cap; an empty record keeps the order
         const std::uint32_t size = std::uint32_t(record.size());
         if (!writeAll(pipeOut, reinterpret_cast<const char*>(&size), sizeof size) ||
             !writeAll(pipeOut, record.data(), record.size()))
             _exit(1);
     }
-    Threads.setThreadCount(0, 0);
+    engine.threads.setThreadCount(0, 0);
     _exit(0);
 }
 

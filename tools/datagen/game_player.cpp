@@ -9,7 +9,7 @@
 #include "board/bitboard.h"
 #include "board/movegen.h"
 #include "platform/clock.h"
-#include "search/thread.h"
+#include "search/engine.h"
 #include "start_positions.h"
 #include "tablebases/tablebases.h"
 
@@ -93,7 +93,7 @@ struct SearchResult {
     Value score;
 };
 
-SearchResult search(GameBoard& board, const GeneratorSettings& settings) {
+SearchResult search(Engine& engine, GameBoard& board, const GeneratorSettings& settings) {
     SearchLimits limits;
     limits.nodes = settings.nodes;
     limits.depth = settings.depth;
@@ -104,9 +104,9 @@ SearchResult search(GameBoard& board, const GeneratorSettings& settings) {
     if (options.useNnue)
         options.evalFile = settings.networkFile;
     PositionStateListPtr states = board.takeStates();
-    Threads.startSearch(board.position(), states, limits, options, false, generatorListener());
-    Threads.waitForSearchFinished();
-    const RootMove& best = Threads.main()->rootMoves[0];
+    engine.threads.startSearch(board.position(), states, limits, options, false, generatorListener());
+    engine.threads.waitForSearchFinished();
+    const RootMove& best = engine.threads.main()->rootMoves[0];
     // A last iteration cut short leaves the move's earlier score.
     Value score = best.score != -InfiniteValue ? best.score : best.previousScore;
     return {best.pv[0], score};
@@ -187,7 +187,7 @@ private:
 
 }  // namespace
 
-GameRecord playTrainingGame(const GeneratorSettings& settings, std::int64_t gameIndex) {
+GameRecord playTrainingGame(Engine& engine, const GeneratorSettings& settings, std::int64_t gameIndex) {
     RandomGenerator rng(mixSeed(settings.seed, std::uint64_t(gameIndex)));
 
     // Step 1: an opening whose first search lies within the start bound.
@@ -203,14 +203,14 @@ GameRecord playTrainingGame(const GeneratorSettings& settings, std::int64_t game
         game.startFen = opening.position().toFen();
         game.flags = chess960 ? Training::FlagChess960 : 0;
         GameBoard board(game.startFen, chess960);
-        Threads.clearSearch(settings.syzygyPath, generatorListener());
-        SearchResult first = search(board, settings);
+        engine.threads.clearSearch(settings.syzygyPath, generatorListener());
+        SearchResult first = search(engine, board, settings);
         if (std::abs(first.score) > centipawnsToValue(settings.startBound))
             continue;
 
         // Step 2: play on until the rules, the scores, the tablebases or the cap end it.
         ScoreAdjudicator adjudicator(settings);
-        for (SearchResult result = first;; result = search(board, settings)) {
+        for (SearchResult result = first;; result = search(engine, board, settings)) {
             Position& pos = board.position();
             game.plies.push_back({result.best, std::int16_t(result.score)});
             if (adjudicator.record(result.score, pos.sideToMove(), int(game.plies.size()), game.result))

@@ -12,6 +12,8 @@
 // (the results are read from the pool).
 SearchListener& generatorListener();
 
-// Needs the engine's tables and a one-thread search pool with the evaluation of `settings` set
-// up (see datagen_main.cpp). The game is determined by the settings and its index.
-Training::GameRecord playTrainingGame(const GeneratorSettings& settings, std::int64_t gameIndex);
+class Engine;
+
+// Needs the start-up tables and an engine with a one-thread search pool and the evaluation of
+// `settings` set up (see datagen_main.cpp). The game is determined by the settings and its index.
+Training::GameRecord playTrainingGame(Engine& engine, const GeneratorSettings& settings, std::int64_t gameIndex);

@@ -1,0 +1,29 @@
+// One engine: everything its searches read and change. Several engines can live in one
+// process and search at the same time; only what is built once at start-up and read-only
+// after (attack tables, keys, piece-square tables, the embedded network's bytes) is shared,
+// and a loaded network's weights where engines copy one choice.
+#pragma once
+
+#include "nnue/nnue.h"
+#include "search/busy_marks.h"
+#include "search/reductions.h"
+#include "search/thread.h"
+#include "search/time_manager.h"
+#include "search/transposition_table.h"
+
+class Engine {
+public:
+    Engine() : threads(*this) {}
+    // Ends a running search and the threads before the tables they use go.
+    ~Engine() { threads.setThreadCount(0, 0); }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    ThreadPool threads;
+    TranspositionTable tt;
+    TimeManager time;
+    ReductionTable reductions;
+    BusyMarks busyMarks;
+    // Which evaluation the searches use; replaced only while no search runs.
+    Eval::NNUE::NetworkChoice network;
+};
