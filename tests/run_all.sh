@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and runs every test, then builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the tests again there, then once more with assert() kept
-# (with a perft and the searches of the benchmark), and last the cluster build (Open MPI) with
-# its tests under mpirun.
+# (with a perft and the searches of the benchmark), then the cluster build (Open MPI) with its
+# tests under mpirun, and last a ThreadSanitizer build of the search tests that run one thread
+# per engine (among them two engines searching side by side).
 # Prints each skipped test with its reason, one summary line per build and a verdict; fails if
 # any build or test fails.
 # CORVATINE_SYZYGY_DIR, when set, names the folder of the tablebase files the tests read;
@@ -89,6 +90,15 @@ done
 # code is the Release build's, tested above.
 build_targets=(corvatine cluster_tests) test_label=(-L cluster)
 build_and_test "Cluster build" build-cluster "" -DCMAKE_BUILD_TYPE=Release -DCORVATINE_CLUSTER=ON
+build_targets=() test_label=()
+
+# ThreadSanitizer: the searches of one-thread engines, alone and side by side in one process. The
+# helpers of one engine share its table without locks (a torn entry fails its key check), which
+# the sanitizer would report, so no test with helper threads runs here.
+build_targets=(search_tests)
+test_label=(-R '^((TwoEngines|RootSearch|NodeSearch)\.|ThreadPoolTest\.(BestThreadVote|SecondSearch))')
+build_and_test "ThreadSanitizer build" build-tsan "TSAN_OPTIONS=halt_on_error=1" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATINE_TSAN=ON
 build_targets=() test_label=()
 
 echo

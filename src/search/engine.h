@@ -10,6 +10,7 @@
 #include "search/thread.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
+#include "tablebases/tablebases.h"
 
 class Engine {
 public:
@@ -24,6 +25,8 @@ public:
     TimeManager time;
     ReductionTable reductions;
     BusyMarks busyMarks;
-    // Which evaluation the searches use; replaced only while no search runs.
+    // Which evaluation the searches use and the tablebases they probe; replaced only while no
+    // search runs.
     Eval::NNUE::NetworkChoice network;
+    Tablebases::Registry tablebases;
 };

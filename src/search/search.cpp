@@ -152,7 +152,7 @@ std::optional<Value> probeTablebases(Thread& thread, Position& pos, const Search
         return std::nullopt;
 
     Tablebases::ProbeState result;
-    const Tablebases::WdlScore wdl = Tablebases::probeWdl(pos, &result);
+    const Tablebases::WdlScore wdl = Tablebases::probeWdl(thread.engine().tablebases, pos, &result);
     if (thread.index == 0)
         static_cast<MainThread&>(thread).checkCountdown = 0;  // a probe may have taken a while
     if (result == Tablebases::ProbeFailed)

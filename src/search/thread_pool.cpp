@@ -46,7 +46,7 @@ void ThreadPool::clearSearch(const std::string& syzygyPath, Tablebases::Tablebas
     owner.time.availableNodes = 0;
     owner.tt.clear(size());
     resetThreads();
-    Tablebases::init(syzygyPath, reporter);
+    Tablebases::init(owner.tablebases, syzygyPath, reporter);
 }
 
 void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const SearchLimits& searchLimits,
@@ -76,9 +76,10 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
             std::find(limits.searchmoves.begin(), limits.searchmoves.end(), m) != limits.searchmoves.end())
             rootMoves.emplace_back(m);
 
-    tablebases = rootMoves.empty() ? Tablebases::ProbeSettings()
-                                   : Tablebases::rankRootMoves(pos, rootMoves, options.syzygyProbeLimit,
-                                                               options.syzygyProbeDepth, options.syzygy50MoveRule);
+    tablebases = rootMoves.empty()
+                     ? Tablebases::ProbeSettings()
+                     : Tablebases::rankRootMoves(owner.tablebases, pos, rootMoves, options.syzygyProbeLimit,
+                                                 options.syzygyProbeDepth, options.syzygy50MoveRule);
 
     if (slot)
         setupStates = std::move(slot);

@@ -12,7 +12,7 @@ constexpr int sign(int v) { return (v > 0) - (v < 0); }
 
 bool isZeroing(const Position& pos, Move m) { return pos.isCapture(m) || typeOf(pos.movedPiece(m)) == Pawn; }
 
-int captureSearch(Position& pos, bool zeroing, ProbeState* state) {
+int captureSearch(Registry& registry, Position& pos, bool zeroing, ProbeState* state) {
     int best = WdlLoss;
     const MoveList moves(pos);
     std::size_t count = 0;
@@ -22,7 +22,7 @@ int captureSearch(Position& pos, bool zeroing, ProbeState* state) {
             continue;
         ++count;
         pos.makeMove(m, st, pos.givesCheck(m));
-        const int v = -captureSearch(pos, false, state);
+        const int v = -captureSearch(registry, pos, false, state);
         pos.unmakeMove(m);
         if (*state == ProbeFailed)
             return WdlDraw;
@@ -39,7 +39,7 @@ int captureSearch(Position& pos, bool zeroing, ProbeState* state) {
     const bool allDone = count > 0 && count == moves.size();
     int v = best;
     if (!allDone) {
-        v = probeWdlTable(pos, state);
+        v = probeWdlTable(registry, pos, state);
         if (*state == ProbeFailed)
             return WdlDraw;
     }
@@ -53,20 +53,20 @@ int captureSearch(Position& pos, bool zeroing, ProbeState* state) {
 
 }  // namespace
 
-WdlScore probeWdl(Position& pos, ProbeState* result) {
+WdlScore probeWdl(Registry& registry, Position& pos, ProbeState* result) {
     *result = ProbeOk;
-    return WdlScore(captureSearch(pos, false, result));
+    return WdlScore(captureSearch(registry, pos, false, result));
 }
 
-int probeDtz(Position& pos, ProbeState* result) {
+int probeDtz(Registry& registry, Position& pos, ProbeState* result) {
     *result = ProbeOk;
-    const WdlScore wdl = WdlScore(captureSearch(pos, true, result));
+    const WdlScore wdl = WdlScore(captureSearch(registry, pos, true, result));
     if (*result == ProbeFailed || wdl == WdlDraw)
         return 0;
     if (*result == ProbeZeroingBestMove)
         return dtzBeforeZeroing(wdl);
 
-    const int dtz = probeDtzTable(pos, wdl, result);
+    const int dtz = probeDtzTable(registry, pos, wdl, result);
     if (*result == ProbeFailed)
         return 0;
     if (*result != ProbeOpponentSide)
@@ -78,7 +78,8 @@ int probeDtz(Position& pos, ProbeState* result) {
     for (Move m : MoveList(pos)) {
         const bool zeroing = isZeroing(pos, m);
         pos.makeMove(m, st, pos.givesCheck(m));
-        int v = zeroing ? -dtzBeforeZeroing(WdlScore(captureSearch(pos, false, result))) : -probeDtz(pos, result);
+        int v = zeroing ? -dtzBeforeZeroing(WdlScore(captureSearch(registry, pos, false, result)))
+                        : -probeDtz(registry, pos, result);
         if (v == 1 && pos.checkers() && MoveList(pos).size() == 0)
             best = 1;
         if (!zeroing)

@@ -50,12 +50,12 @@ int mapDtzValue(const DtzTable& table, const TableSection& section, int value, W
 }
 
 template <TableKind Kind>
-int probeTable(const Position& pos, WdlScore wdl, ProbeState* result) {
+int probeTable(Registry& registry, const Position& pos, WdlScore wdl, ProbeState* result) {
     if (pos.pieces() == pos.pieces(King))
         return 0;
 
-    TableRecord<Kind>* table = findTable<Kind>(pos.materialKey());
-    if (!table || !ensureMapped(*table, pos)) {
+    TableRecord<Kind>* table = findTable<Kind>(registry, pos.materialKey());
+    if (!table || !ensureMapped(registry, *table, pos)) {
         *result = ProbeFailed;
         return 0;
     }
@@ -179,12 +179,12 @@ int probeTable(const Position& pos, WdlScore wdl, ProbeState* result) {
 
 }  // namespace
 
-WdlScore probeWdlTable(const Position& pos, ProbeState* result) {
-    return WdlScore(probeTable<WdlKind>(pos, WdlDraw, result));
+WdlScore probeWdlTable(Registry& registry, const Position& pos, ProbeState* result) {
+    return WdlScore(probeTable<WdlKind>(registry, pos, WdlDraw, result));
 }
 
-int probeDtzTable(const Position& pos, WdlScore wdl, ProbeState* result) {
-    return probeTable<DtzKind>(pos, wdl, result);
+int probeDtzTable(Registry& registry, const Position& pos, WdlScore wdl, ProbeState* result) {
+    return probeTable<DtzKind>(registry, pos, wdl, result);
 }
 
 }  // namespace Tablebases

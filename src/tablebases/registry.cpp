@@ -15,8 +15,6 @@
 
 namespace Tablebases {
 
-int largestTableSize = 0;
-
 namespace {
 
 constexpr int IndexBits = 12;
@@ -28,18 +26,23 @@ struct IndexSlot {
     DtzTable* dtz = nullptr;
 };
 
-struct TablebaseRegistry {
+}  // namespace
+
+struct Registry::Tables {
     std::deque<WdlTable> wdlTables;  // records never move: the index points at them
     std::deque<DtzTable> dtzTables;
     IndexSlot index[IndexSize + 1];  // the extra empty slot ends every lookup
     std::vector<std::string> directories;
     TablebaseReporter* reporter = nullptr;  // of the damaged files
+    int largestTableSize = 0;
+    std::mutex mappingMutex[2];  // by table kind
 
     void clear() {
         std::fill(std::begin(index), std::end(index), IndexSlot());
         wdlTables.clear();
         dtzTables.clear();
         directories.clear();
+        largestTableSize = 0;
     }
 
     // Robin Hood insertion: an entry further from its home slot displaces one nearer to it.
@@ -62,18 +65,20 @@ struct TablebaseRegistry {
     }
 
     void add(const std::string& code);
+
+    // A table is only probed after init registered it, which set the reporter.
+    TablebaseReporter& damageReporter() const {
+        assert(reporter);
+        return *reporter;
+    }
 };
 
-TablebaseRegistry Registry;
-std::mutex MappingMutex[2];
+Registry::Registry() : tables(std::make_unique<Tables>()) {}
+Registry::~Registry() = default;
 
-// A table is only probed after init registered it, which set the reporter.
-TablebaseReporter& damageReporter() {
-    assert(Registry.reporter);
-    return *Registry.reporter;
-}
+int Registry::largestTableSize() const { return tables->largestTableSize; }
 
-void TablebaseRegistry::add(const std::string& code) {
+void Registry::Tables::add(const std::string& code) {
     PositionState st;
     Position pos;
     pos.setFromEndgameCode(code, White, &st);
@@ -99,6 +104,8 @@ void TablebaseRegistry::add(const std::string& code) {
     insert(wdl.key, &wdl, &dtz);
     insert(wdl.key2, &wdl, &dtz);
 }
+
+namespace {
 
 // Every material of up to seven pieces, each code naming the stronger side first.
 std::vector<std::string> candidateCodes() {
@@ -153,26 +160,26 @@ std::string tableCode(const Position& pos, Key strongKey) {
                                           : letters[Black] + "v" + letters[White];
 }
 
-void init(const std::string& paths, TablebaseReporter& reporter) {
-    Registry.clear();
-    Registry.reporter = &reporter;
-    largestTableSize = 0;
-    Registry.directories = splitPathList(paths);
+void init(Registry& registry, const std::string& paths, TablebaseReporter& reporter) {
+    Registry::Tables& tables = *registry.tables;
+    tables.clear();
+    tables.reporter = &reporter;
+    tables.directories = splitPathList(paths);
     if (paths.empty() || paths == "<empty>")
         return;
 
     static std::once_flag encodingBuilt;  // the tables never change, so they are built once
     std::call_once(encodingBuilt, buildEncodingTables);
     for (const std::string& code : candidateCodes())
-        if (TBFile(Registry.directories, code + ".rtbw").isOpen())
-            Registry.add(code);
+        if (TBFile(tables.directories, code + ".rtbw").isOpen())
+            tables.add(code);
 
-    reporter.onTablebasesFound(Registry.wdlTables.size());
+    reporter.onTablebasesFound(tables.wdlTables.size());
 }
 
 template <TableKind Kind>
-TableRecord<Kind>* findTable(Key key) {
-    for (const IndexSlot* slot = &Registry.index[key & (IndexSize - 1)]; slot->wdl; ++slot)
+TableRecord<Kind>* findTable(Registry& registry, Key key) {
+    for (const IndexSlot* slot = &registry.tables->index[key & (IndexSize - 1)]; slot->wdl; ++slot)
         if (slot->key == key) {
             if constexpr (Kind == WdlKind)
                 return slot->wdl;
@@ -183,26 +190,27 @@ TableRecord<Kind>* findTable(Key key) {
 }
 
 template <TableKind Kind>
-const std::uint8_t* ensureMapped(TableRecord<Kind>& table, const Position& pos) {
+const std::uint8_t* ensureMapped(Registry& registry, TableRecord<Kind>& table, const Position& pos) {
     if (table.ready.load(std::memory_order_acquire))
         return table.baseAddress;
 
-    std::lock_guard<std::mutex> lock(MappingMutex[Kind]);
+    Registry::Tables& tables = *registry.tables;
+    std::lock_guard<std::mutex> lock(tables.mappingMutex[Kind]);
     if (table.ready.load(std::memory_order_relaxed))
         return table.baseAddress;
 
     const std::string code = tableCode(pos, table.key);
-    TBFile file(Registry.directories, code + (Kind == WdlKind ? ".rtbw" : ".rtbz"));
+    TBFile file(tables.directories, code + (Kind == WdlKind ? ".rtbw" : ".rtbz"));
     if (file.isOpen()) {
         // A damaged file is reported once and then treated as missing.
         if (file.size() % 64 != 16)
-            damageReporter().onDamagedTable(file.fullName(), TableDamage::WrongSize);
+            tables.damageReporter().onDamagedTable(file.fullName(), TableDamage::WrongSize);
         else {
             table.mapping = file.mapWhole();
             if (parseTable(table, code, table.mapping.data(), table.mapping.size()))
                 table.baseAddress = table.mapping.data();
             else {
-                damageReporter().onDamagedTable(file.fullName(), TableDamage::BadContents);
+                tables.damageReporter().onDamagedTable(file.fullName(), TableDamage::BadContents);
                 table.mapping.unmap();
             }
         }
@@ -211,9 +219,9 @@ const std::uint8_t* ensureMapped(TableRecord<Kind>& table, const Position& pos) 
     return table.baseAddress;
 }
 
-template TableRecord<WdlKind>* findTable<WdlKind>(Key);
-template TableRecord<DtzKind>* findTable<DtzKind>(Key);
-template const std::uint8_t* ensureMapped<WdlKind>(WdlTable&, const Position&);
-template const std::uint8_t* ensureMapped<DtzKind>(DtzTable&, const Position&);
+template TableRecord<WdlKind>* findTable<WdlKind>(Registry&, Key);
+template TableRecord<DtzKind>* findTable<DtzKind>(Registry&, Key);
+template const std::uint8_t* ensureMapped<WdlKind>(Registry&, WdlTable&, const Position&);
+template const std::uint8_t* ensureMapped<DtzKind>(Registry&, DtzTable&, const Position&);
 
 }  // namespace Tablebases

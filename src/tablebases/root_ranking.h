@@ -38,7 +38,7 @@ constexpr int scoreFromRank(int rank, int bound) {
 
 // Ranks every move by its DTZ; false as soon as a probe fails.
 template <class RootMoveList>
-bool rootProbeDtz(Position& root, RootMoveList& moves, bool rule50) {
+bool rootProbeDtz(Registry& registry, Position& root, RootMoveList& moves, bool rule50) {
     const int rule50Plies = root.halfmoveClock();
     const bool repeated = root.hasRepeated();
     const int bound = rule50 ? 900 : 1;
@@ -49,9 +49,9 @@ bool rootProbeDtz(Position& root, RootMoveList& moves, bool rule50) {
         root.makeMove(m, st, root.givesCheck(m));
         int dtz;
         if (root.halfmoveClock() == 0)
-            dtz = dtzBeforeZeroing(WdlScore(-probeWdl(root, &result)));
+            dtz = dtzBeforeZeroing(WdlScore(-probeWdl(registry, root, &result)));
         else {
-            dtz = -probeDtz(root, &result);
+            dtz = -probeDtz(registry, root, &result);
             dtz = dtz > 0 ? dtz + 1 : dtz < 0 ? dtz - 1 : 0;  // one more ply from the root
         }
         if (root.checkers() && dtz == 2 && MoveList(root).size() == 0)
@@ -67,13 +67,13 @@ bool rootProbeDtz(Position& root, RootMoveList& moves, bool rule50) {
 
 // Ranks every move by its WDL result alone; false as soon as a probe fails.
 template <class RootMoveList>
-bool rootProbeWdl(Position& root, RootMoveList& moves, bool rule50) {
+bool rootProbeWdl(Registry& registry, Position& root, RootMoveList& moves, bool rule50) {
     PositionState st;
     for (auto& rootMove : moves) {
         const Move m = rootMove.pv[0];
         ProbeState result = ProbeOk;
         root.makeMove(m, st, root.givesCheck(m));
-        int wdl = -probeWdl(root, &result);
+        int wdl = -probeWdl(registry, root, &result);
         root.unmakeMove(m);
         if (result == ProbeFailed)
             return false;
@@ -88,20 +88,21 @@ bool rootProbeWdl(Position& root, RootMoveList& moves, bool rule50) {
 // The probing settings of a search from the option values; when the root is covered, also
 // sorts the moves best first by tablebase rank (stable).
 template <class RootMoveList>
-ProbeSettings rankRootMoves(Position& root, RootMoveList& moves, int probeLimit, int probeDepth, bool rule50) {
+ProbeSettings rankRootMoves(Registry& registry, Position& root, RootMoveList& moves, int probeLimit, int probeDepth,
+                            bool rule50) {
     ProbeSettings settings{probeLimit, probeDepth, rule50, false};
     bool dtzAvailable = true;
 
-    if (settings.cardinality > largestTableSize) {
-        settings.cardinality = largestTableSize;
+    if (settings.cardinality > registry.largestTableSize()) {
+        settings.cardinality = registry.largestTableSize();
         settings.probeDepth = 0;
     }
 
     if (!moves.empty() && settings.cardinality >= root.countAll() && !root.canCastle(AnyCastling)) {
-        settings.rootInTablebases = rootProbeDtz(root, moves, rule50);
+        settings.rootInTablebases = rootProbeDtz(registry, root, moves, rule50);
         if (!settings.rootInTablebases) {
             dtzAvailable = false;
-            settings.rootInTablebases = rootProbeWdl(root, moves, rule50);
+            settings.rootInTablebases = rootProbeWdl(registry, root, moves, rule50);
         }
     }
 

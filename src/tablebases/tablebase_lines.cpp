@@ -31,8 +31,8 @@ const char* stateWord(int state) {
 
 }  // namespace
 
-std::string tablebaseLines(const Position& pos) {
-    if (pos.countAll() > largestTableSize || pos.canCastle(AnyCastling))
+std::string tablebaseLines(Registry& registry, const Position& pos) {
+    if (pos.countAll() > registry.largestTableSize() || pos.canCastle(AnyCastling))
         return {};
 
     // Probing makes moves, so it works on a copy set up from the FEN.
@@ -40,8 +40,8 @@ std::string tablebaseLines(const Position& pos) {
     Position copy;
     copy.setFromFen(pos.toFen(), pos.chess960(), &st, pos.owner());
     ProbeState wdlState, dtzState;
-    const WdlScore wdl = probeWdl(copy, &wdlState);
-    const int dtz = probeDtz(copy, &dtzState);
+    const WdlScore wdl = probeWdl(registry, copy, &wdlState);
+    const int dtz = probeDtz(registry, copy, &dtzState);
 
     std::ostringstream lines;
     lines << "\nTablebases WDL: " << std::setw(4) << wdlWord(wdl) << " (" << stateWord(wdlState) << ")"

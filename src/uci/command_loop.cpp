@@ -382,7 +382,7 @@ bool runCommand(const std::string& line, Position& pos, PositionStateListPtr& st
         benchCommand(pos, words, states, out);
     else if (command == "d") {
         out << SyncOutput::Lock;
-        printPosition(out, pos) << Tablebases::tablebaseLines(pos) << std::endl;
+        printPosition(out, pos) << Tablebases::tablebaseLines(loopEngine().tablebases, pos) << std::endl;
         out << SyncOutput::Unlock;
     } else if (command == "eval")
         evalCommand(pos, out);

@@ -57,7 +57,7 @@ void fillOptions(OptionTable& table, Engine& engine) {
     table.add("UCI_ShowWDL", Option::check(false));
     table.add("SyzygyPath", Option::string("<empty>", [&engine](const Option& o) {
                   endSearch(engine);
-                  Tablebases::init(o.text(), standardOutputListener());
+                  Tablebases::init(engine.tablebases, o.text(), standardOutputListener());
                   return std::string();
               }));
     table.add("SyzygyProbeDepth", Option::spin(1, 1, 100));

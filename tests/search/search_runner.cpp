@@ -47,7 +47,8 @@ SearchOptions testOptions() {
     return options;
 }
 
-void startSearch(const GameSetup& game, const SearchLimits& limits, const SearchOptions& options, bool ponder) {
+void startSearchOn(Engine& engine, SearchListener& listener, const GameSetup& game, const SearchLimits& limits,
+                   const SearchOptions& options, bool ponder) {
     PositionStateListPtr states = std::make_unique<PositionStateList>(1);
     Position pos;
     pos.setFromFen(game.fen, false, &states->back(), nullptr);
@@ -59,8 +60,12 @@ void startSearch(const GameSetup& game, const SearchLimits& limits, const Search
     }
     SearchLimits started = limits;
     started.startTime = now();  // as `go` does
+    engine.threads.startSearch(pos, states, started, options, ponder, listener);
+}
+
+void startSearch(const GameSetup& game, const SearchLimits& limits, const SearchOptions& options, bool ponder) {
     recorder().take();
-    testEngine().threads.startSearch(pos, states, started, options, ponder, recorder());
+    startSearchOn(testEngine(), recorder(), game, limits, options, ponder);
 }
 
 SearchReport searchReport(const GameSetup& game, const SearchLimits& limits, const SearchOptions& options) {

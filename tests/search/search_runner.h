@@ -74,8 +74,13 @@ private:
 // The listener of the searches started here.
 RecordingListener& recorder();
 
-// Starts the search of `game` on the pool, timed from now, and returns at once; it reports to
-// recorder(), which forgets what it held.
+// Starts the search of `game` on the engine's pool, timed from now, and returns at once; it
+// reports to `listener`.
+void startSearchOn(Engine& engine, SearchListener& listener, const GameSetup& game, const SearchLimits& limits,
+                   const SearchOptions& options, bool ponder = false);
+
+// Starts the search of `game` on the test engine, timed from now, and returns at once; it
+// reports to recorder(), which forgets what it held.
 void startSearch(const GameSetup& game, const SearchLimits& limits, const SearchOptions& options = testOptions(),
                  bool ponder = false);
 

@@ -39,18 +39,18 @@ Probed probeWithChildren(const std::string& fen) {
     pos.setFromFen(fen, false, &states.back(), nullptr);
     Probed probed;
     ProbeState state;
-    probed.wdl = probeWdl(pos, &state);
+    probed.wdl = probeWdl(testTables(), pos, &state);
     EXPECT_NE(state, ProbeFailed);
-    probed.dtz = probeDtz(pos, &state);
+    probed.dtz = probeDtz(testTables(), pos, &state);
     EXPECT_NE(state, ProbeFailed);
     probed.inCheck = pos.checkers();
     for (Move m : MoveList(pos)) {
         Child child{isZeroing(pos, m), false, 0, 0};
         pos.makeMove(m, states.emplace_back());
         child.mated = pos.checkers() && MoveList(pos).size() == 0;
-        child.wdl = probeWdl(pos, &state);
+        child.wdl = probeWdl(testTables(), pos, &state);
         EXPECT_NE(state, ProbeFailed);
-        child.dtz = probeDtz(pos, &state);
+        child.dtz = probeDtz(testTables(), pos, &state);
         EXPECT_NE(state, ProbeFailed);
         pos.unmakeMove(m);
         probed.children.push_back(child);
@@ -65,9 +65,9 @@ std::pair<int, int> mirroredResults(const std::string& fen) {
     pos.setFromFen(fen, false, &st, nullptr);
     pos.mirrorColours();
     ProbeState state;
-    const int wdl = probeWdl(pos, &state);
+    const int wdl = probeWdl(testTables(), pos, &state);
     EXPECT_NE(state, ProbeFailed);
-    const int dtz = probeDtz(pos, &state);
+    const int dtz = probeDtz(testTables(), pos, &state);
     EXPECT_NE(state, ProbeFailed);
     return {wdl, dtz};
 }

@@ -45,8 +45,8 @@ ProbeOutcome probeMany(const std::string& code, int count) {
         const std::string fen = randomFen(code, random);
         pos.setFromFen(fen, false, &st, nullptr);
         ProbeState wdlState, dtzState;
-        const int wdl = probeWdl(pos, &wdlState);
-        probeDtz(pos, &dtzState);
+        const int wdl = probeWdl(testTables(), pos, &wdlState);
+        probeDtz(testTables(), pos, &dtzState);
         EXPECT_GE(wdl, WdlLoss) << fen;
         EXPECT_LE(wdl, WdlWin) << fen;
         EXPECT_EQ(pos.toFen(), fen);
@@ -87,7 +87,7 @@ TEST(TablebaseDamagedFiles, DamagedFilesAreReportedOnceAndActAsMissing) {
             SCOPED_TRACE(std::string(file) + " " + damage.what);
             const std::string path = damaged.path() + PathSeparator + file;
             writeFile(path, damage.bytes);
-            init(paths, tableReports());
+            init(testTables(), paths, tableReports());
             tableReports().takeDamaged();
             const ProbeOutcome outcome = probeMany(codeOf(file), 50);
             const std::vector<RecordingTablebaseReporter::Damage> once = {{path, damage.kind}};
@@ -104,7 +104,8 @@ TEST(TablebaseDamagedFiles, RandomDamageNeverCrashes) {
     REQUIRE_TEST_TABLES();
     TempDirectory damaged("random");
     const std::string paths = damaged.path() + ";" + TestTableDirectory;
-    const char* Files[] = {"KRvK.rtbz", "KPvK.rtbw", "KPvK.rtbz", "KRvKR.rtbw", "KQvKQ.rtbz", "KPvKP.rtbz", "KBvKP.rtbz"};
+    const char* Files[] = {"KRvK.rtbz",  "KPvK.rtbw",  "KPvK.rtbz", "KRvKR.rtbw",
+                           "KQvKQ.rtbz", "KPvKP.rtbz", "KBvKP.rtbz"};
     std::mt19937_64 random(7);
     for (const char* file : Files) {
         const Bytes original = readFile(file);
@@ -117,7 +118,7 @@ TEST(TablebaseDamagedFiles, RandomDamageNeverCrashes) {
                 bytes[4 + random() % (region - 4)] = char(random());
             writeFile(path, bytes);
             SCOPED_TRACE(std::string(file) + " variant " + std::to_string(variant));
-            init(paths, tableReports());
+            init(testTables(), paths, tableReports());
             tableReports().takeDamaged();
             probeMany(codeOf(file), 40);
             EXPECT_LE(tableReports().takeDamaged().size(), 1u);

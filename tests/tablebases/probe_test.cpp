@@ -53,9 +53,9 @@ TEST(TablebaseProbe, KnownPositionsGiveTheirWdlAndDtz) {
         pos.setFromFen(c.fen, false, &st, nullptr);
         const std::string fenBefore = pos.toFen();
         Tablebases::ProbeState wdlState, dtzState;
-        EXPECT_EQ(Tablebases::probeWdl(pos, &wdlState), c.wdl);
+        EXPECT_EQ(Tablebases::probeWdl(testTables(), pos, &wdlState), c.wdl);
         EXPECT_NE(wdlState, Tablebases::ProbeFailed);
-        EXPECT_EQ(Tablebases::probeDtz(pos, &dtzState), c.dtz);
+        EXPECT_EQ(Tablebases::probeDtz(testTables(), pos, &dtzState), c.dtz);
         EXPECT_NE(dtzState, Tablebases::ProbeFailed);
         EXPECT_EQ(pos.toFen(), fenBefore);
         EXPECT_TRUE(pos.isConsistent());
@@ -83,15 +83,15 @@ TEST(TablebaseProbe, BestPlayZeroesAfterTheDtzPlies) {
         int plies = 0;
         for (bool zeroed = false; !zeroed && plies <= line.plies; ++plies) {
             Tablebases::ProbeState state;
-            const int dtz = Tablebases::probeDtz(pos, &state);
+            const int dtz = Tablebases::probeDtz(testTables(), pos, &state);
             ASSERT_NE(dtz, 0);
             Move next = NoMove;
             for (Move m : MoveList(pos)) {
                 const bool zeroing = pos.isCapture(m) || typeOf(pos.movedPiece(m)) == Pawn;
                 pos.makeMove(m, states.emplace_back());
                 const bool mates = pos.checkers() && MoveList(pos).size() == 0;
-                const int childDtz = Tablebases::probeDtz(pos, &state);
-                const int childWdl = Tablebases::probeWdl(pos, &state);
+                const int childDtz = Tablebases::probeDtz(testTables(), pos, &state);
+                const int childWdl = Tablebases::probeWdl(testTables(), pos, &state);
                 pos.unmakeMove(m);
                 states.pop_back();
                 const bool finishes = (zeroing || mates) && (dtz == 1 || dtz == 101) && childWdl < 0;

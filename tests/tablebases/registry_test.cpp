@@ -20,7 +20,7 @@ using namespace Tablebases;
 // The table counts that loading the path list reports.
 std::vector<std::size_t> initReports(const std::string& paths) {
     tableReports().takeFound();
-    init(paths, tableReports());
+    init(testTables(), paths, tableReports());
     return tableReports().takeFound();
 }
 
@@ -36,8 +36,8 @@ Probe probe(const std::string& fen) {
     Position pos;
     pos.setFromFen(fen, false, &st, nullptr);
     Probe p;
-    p.wdl = probeWdl(pos, &p.wdlState);
-    p.dtz = probeDtz(pos, &p.dtzState);
+    p.wdl = probeWdl(testTables(), pos, &p.wdlState);
+    p.dtz = probeDtz(testTables(), pos, &p.dtzState);
     return p;
 }
 
@@ -53,9 +53,9 @@ TEST(TablebaseRegistry, NoPathFindsNothingAndSaysNothing) {
     REQUIRE_TEST_TABLES();
     for (const char* paths : {"<empty>", ""}) {
         SCOPED_TRACE(paths);
-        init(TestTableDirectory, tableReports());
+        init(testTables(), TestTableDirectory, tableReports());
         EXPECT_EQ(initReports(paths), std::vector<std::size_t>{});
-        EXPECT_EQ(largestTableSize, 0);
+        EXPECT_EQ(testTables().largestTableSize(), 0);
         EXPECT_EQ(probe("8/8/8/8/8/8/1R6/k1K5 w - - 0 1").wdlState, ProbeFailed);
     }
 }
@@ -65,7 +65,7 @@ TEST(TablebaseRegistry, PathsWithoutTablesFindNone) {
     for (const std::string& paths : {empty.path(), empty.path() + "/missing", std::string(";"), std::string(":;:")}) {
         SCOPED_TRACE(paths);
         EXPECT_EQ(initReports(paths), std::vector<std::size_t>{0});
-        EXPECT_EQ(largestTableSize, 0);
+        EXPECT_EQ(testTables().largestTableSize(), 0);
     }
 }
 
@@ -76,7 +76,7 @@ TEST(TablebaseRegistry, EveryTableInTheDirectoryIsFound) {
     for (const std::string& code : codes)
         largest = std::max(largest, code.size() - 1);
     EXPECT_EQ(initReports(TestTableDirectory), std::vector<std::size_t>{codes.size()});
-    EXPECT_EQ(largestTableSize, int(largest));
+    EXPECT_EQ(testTables().largestTableSize(), int(largest));
 }
 
 // Either file of a table may sit in any directory of the list, whatever the separator, spaces
@@ -100,7 +100,7 @@ TEST(TablebaseRegistry, TablesAreFoundAcrossSeveralDirectories) {
     for (const std::string& paths : lists) {
         SCOPED_TRACE(paths);
         EXPECT_EQ(initReports(paths), std::vector<std::size_t>{1});
-        EXPECT_EQ(largestTableSize, 3);
+        EXPECT_EQ(testTables().largestTableSize(), 3);
         // The rook on either side maps the same pair of files.
         for (const char* fen : {"8/8/8/8/8/8/1R6/k1K5 w - - 0 1", "8/8/8/8/8/8/1r6/K1k5 b - - 0 1"}) {
             const Probe p = probe(fen);
@@ -123,8 +123,8 @@ TEST(TablebaseRegistry, InitForgetsTheTablesOfThePreviousPath) {
     TempDirectory one("one");
     one.link("KRvK.rtbw");
     EXPECT_EQ(probe("8/8/8/8/8/8/7Q/k1K5 w - - 0 1").wdlState, ProbeOk);
-    init(one.path(), tableReports());
-    EXPECT_EQ(largestTableSize, 3);
+    init(testTables(), one.path(), tableReports());
+    EXPECT_EQ(testTables().largestTableSize(), 3);
     EXPECT_EQ(probe("8/8/8/8/8/8/7Q/k1K5 w - - 0 1").wdlState, ProbeFailed);
     EXPECT_EQ(probe("8/8/8/8/8/8/1R6/k1K5 w - - 0 1").wdlState, ProbeOk);
 }
@@ -160,7 +160,7 @@ TEST(TablebaseRegistry, ConcurrentFirstProbesAgreeWithSequentialOnes) {
     for (const std::string& fen : fens)
         expected.push_back(results(fen));
 
-    init(TestTableDirectory, tableReports());  // every table unmapped again
+    init(testTables(), TestTableDirectory, tableReports());  // every table unmapped again
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < 4; ++t)

@@ -37,7 +37,7 @@ RankedRoot rank(const std::string& fen, int probeLimit = 7, int probeDepth = 1, 
         root.moves.emplace_back(m);
         root.generated.push_back(m);
     }
-    root.settings = rankRootMoves(pos, root.moves, probeLimit, probeDepth, rule50);
+    root.settings = rankRootMoves(testTables(), pos, root.moves, probeLimit, probeDepth, rule50);
     EXPECT_EQ(pos.toFen(), fen);
     return root;
 }
@@ -91,7 +91,7 @@ TEST(TablebaseRanking, RankAndScoreFromDtz) {
 }
 
 TEST(TablebaseRanking, NothingIsRankedWithoutTables) {
-    init("<empty>", tableReports());
+    init(testTables(), "<empty>", tableReports());
     const RankedRoot root = rank("8/K7/8/4k3/7R/8/8/8 w - - 0 1");
     EXPECT_FALSE(root.settings.rootInTablebases);
     EXPECT_EQ(root.settings.cardinality, 0);
@@ -171,7 +171,7 @@ TEST(TablebaseRanking, RepetitionMakesWinsRankByDistance) {
     std::vector<TestRootMove> moves;
     for (Move m : MoveList(pos))
         moves.emplace_back(m);
-    const ProbeSettings settings = rankRootMoves(pos, moves, 5, 1, true);
+    const ProbeSettings settings = rankRootMoves(testTables(), pos, moves, 5, 1, true);
     EXPECT_TRUE(settings.rootInTablebases);
     // Qf5 wins in 15 plies: 1000 - (15 + the four reversible plies played).
     const auto qf5 = std::find_if(moves.begin(), moves.end(),
@@ -188,7 +188,7 @@ TEST(TablebaseRanking, WdlRankingKeepsTheSearchProbingAWin) {
     for (const auto& entry : std::filesystem::directory_iterator(TestTableDirectory))
         if (entry.path().extension() == ".rtbw")
             wdlOnly.link(entry.path().filename().string());
-    init(wdlOnly.path(), tableReports());
+    init(testTables(), wdlOnly.path(), tableReports());
 
     const RankedRoot winning = rank("8/K7/8/4k3/7R/8/8/8 w - - 0 1", 6, 2);
     EXPECT_TRUE(winning.settings.rootInTablebases);

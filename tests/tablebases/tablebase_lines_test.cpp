@@ -10,7 +10,7 @@ std::string linesFor(const std::string& fen) {
     PositionState st;
     Position pos;
     pos.setFromFen(fen, false, &st, nullptr);
-    const std::string lines = Tablebases::tablebaseLines(pos);
+    const std::string lines = Tablebases::tablebaseLines(testTables(), pos);
     EXPECT_EQ(pos.toFen(), fen);
     return lines;
 }
@@ -37,7 +37,7 @@ TEST(TablebaseLines, ShowWdlAndDtzWithTheirProbeStates) {
     for (const Case& c : Cases)
         EXPECT_EQ(linesFor(c.fen), c.lines) << c.fen;
 
-    Tablebases::init("<empty>", tableReports());
+    Tablebases::init(testTables(), "<empty>", tableReports());
     EXPECT_EQ(linesFor("8/8/8/K4Q2/8/8/8/5k2 b - - 0 1"), "");
 }
 

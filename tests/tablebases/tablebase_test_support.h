@@ -48,6 +48,12 @@ private:
     std::vector<Damage> damaged;
 };
 
+// The tables every tablebase test probes.
+inline Tablebases::Registry& testTables() {
+    static Tablebases::Registry registry;
+    return registry;
+}
+
 // The reporter of every table load in the tablebase tests.
 inline RecordingTablebaseReporter& tableReports() {
     static RecordingTablebaseReporter reporter;
@@ -61,7 +67,7 @@ inline bool testTablesPresent() { return std::filesystem::exists(TestTableDirect
     do {                                                                      \
         if (!testTablesPresent())                                             \
             GTEST_SKIP() << "no tablebases at " << TestTableDirectory;        \
-        Tablebases::init(TestTableDirectory, tableReports());                 \
+        Tablebases::init(testTables(), TestTableDirectory, tableReports());                 \
     } while (false)
 
 // The table codes present in the test directory.
@@ -88,7 +94,7 @@ public:
     TempDirectory& operator=(const TempDirectory&) = delete;
     // Forgets the loaded tables first: Windows does not delete a file that is mapped.
     ~TempDirectory() {
-        Tablebases::init("<empty>", tableReports());
+        Tablebases::init(testTables(), "<empty>", tableReports());
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }

@@ -30,13 +30,14 @@ struct ExitOnDamage : Tablebases::TablebaseReporter {
 
 struct ProbePositions {
     ExitOnDamage reporter;
+    Tablebases::Registry tables;
     std::vector<PositionState> states;
     std::vector<Position> positions;
 
     ProbePositions() {
         buildAttackTables();
         initZobrist();
-        Tablebases::init(tableDirectory, reporter);
+        Tablebases::init(tables, tableDirectory, reporter);
         std::vector<std::string> codes;
         for (const auto& entry : std::filesystem::directory_iterator(tableDirectory))
             if (entry.path().extension() == ".rtbw" && entry.path().stem().string().size() == 6)
@@ -54,7 +55,7 @@ struct ProbePositions {
             positions[i].setFromFen(randomFen(codes[i % codes.size()], random), false, &states[i], nullptr);
             // Maps every table once, outside the timed loops.
             Tablebases::ProbeState state;
-            Tablebases::probeDtz(positions[i], &state);
+            Tablebases::probeDtz(tables, positions[i], &state);
         }
     }
 };
@@ -67,10 +68,11 @@ ProbePositions& probePositions() {
 template <auto Probe>
 void probes(benchmark::State& state) {
     auto& positions = probePositions().positions;
+    Tablebases::Registry& tables = probePositions().tables;
     std::size_t i = 0;
     for (auto _ : state) {
         Tablebases::ProbeState result;
-        benchmark::DoNotOptimize(Probe(positions[i++ % positions.size()], &result));
+        benchmark::DoNotOptimize(Probe(tables, positions[i++ % positions.size()], &result));
     }
     state.SetItemsProcessed(state.iterations());
 }

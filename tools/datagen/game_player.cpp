@@ -141,11 +141,11 @@ GameResult ruleResult(const GameEnd& end) {
 }
 
 // The tablebases' verdict on a position they cover; false when they do not.
-bool tablebaseResult(Position& pos, GameResult& result) {
-    if (pos.countAll() > Tablebases::largestTableSize || pos.canCastle(AnyCastling))
+bool tablebaseResult(Tablebases::Registry& tables, Position& pos, GameResult& result) {
+    if (pos.countAll() > tables.largestTableSize() || pos.canCastle(AnyCastling))
         return false;
     Tablebases::ProbeState state;
-    const Tablebases::WdlScore wdl = Tablebases::probeWdl(pos, &state);
+    const Tablebases::WdlScore wdl = Tablebases::probeWdl(tables, pos, &state);
     if (state == Tablebases::ProbeFailed)
         return false;
     const Color us = pos.sideToMove();
@@ -221,7 +221,7 @@ GameRecord playTrainingGame(Engine& engine, const GeneratorSettings& settings, s
                 game.result = ruleResult(end);
                 return game;
             }
-            if (tablebaseResult(board.position(), game.result))
+            if (tablebaseResult(engine.tablebases, board.position(), game.result))
                 return game;
             if (int(game.plies.size()) >= settings.plyCap) {
                 game.result = GameResult::Draw;
