@@ -18,8 +18,11 @@ namespace Cluster {
 
 namespace {
 
-// How long a waiting rank sleeps between two looks at its messages: short against the few
-// milliseconds a stop may take to reach every rank, long enough to cost no processor time.
+// A wait first looks at its messages without sleeping for this long, since most messages
+// arrive within it (the next command, the results at a search's end), then sleeps this long
+// between two looks: short against the time a search takes, long enough to cost no processor
+// time while a rank waits for the next command.
+constexpr auto SpinBeforeSleep = std::chrono::milliseconds(2);
 constexpr auto PollInterval = std::chrono::microseconds(200);
 
 int ownRank = 0;
@@ -48,11 +51,15 @@ void check(int code, const char* what) {
 }
 
 void waitFor(MPI_Request* requests, int count, const char* what) {
+    const auto spinEnd = std::chrono::steady_clock::now() + SpinBeforeSleep;
     for (int done = 0;;) {
         check(MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE), what);
         if (done)
             return;
-        std::this_thread::sleep_for(PollInterval);
+        if (std::chrono::steady_clock::now() < spinEnd)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(PollInterval);
     }
 }
 

@@ -15,10 +15,11 @@ namespace ClusterSearch {
 
 namespace {
 
-// The shortest time between the starts of two rounds: a stop takes one or two rounds to
-// reach every rank, and faster rounds would only send emptier batches.
+// The shortest time between the starts of two rounds while the search runs: faster rounds
+// would only send emptier batches. Once the search stops the rounds follow each other without
+// a pause, since the answer waits for the last of them.
 constexpr auto RoundInterval = std::chrono::milliseconds(1);
-// How often a running round is looked at.
+// How often a running round is looked at while the search runs.
 constexpr auto RoundPollInterval = std::chrono::microseconds(250);
 
 // An entry as it travels: the key in full, since the receiving table keeps only part of it.
@@ -133,7 +134,10 @@ void SearchRounds::run() {
         }
         round.start(counters, sums, CounterCount, &sent, received.data(), int(sizeof(Batch)));
         while (!round.finished())
-            std::this_thread::sleep_for(RoundPollInterval);
+            if (Threads.stop)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for(RoundPollInterval);
 
         remoteNodes = std::uint64_t(sums[Nodes]) - nodes;
         remoteTablebaseHits = std::uint64_t(sums[TablebaseHits]) - hits;
@@ -147,7 +151,8 @@ void SearchRounds::run() {
                     storeReceived(engine.tt, received[std::size_t(r)].entries[i]);
         if (sums[FinishedRanks] == ranks)
             return;
-        std::this_thread::sleep_until(roundStart + RoundInterval);
+        if (!Threads.stop)
+            std::this_thread::sleep_until(roundStart + RoundInterval);
     }
 }
 
