@@ -158,10 +158,5 @@ bool ExchangeRound::finished() {
     return done;
 }
 
-void gatherOnLeader(const void* block, void* gathered, int bytes) {
-    MPI_Request request;
-    check(MPI_Igather(block, bytes, MPI_BYTE, gathered, bytes, MPI_BYTE, 0, searchComm, &request), "MPI_Igather");
-    waitFor(&request, 1, "the gathering of results");
-}
 
 }  // namespace Cluster

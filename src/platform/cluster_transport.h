@@ -35,8 +35,4 @@ private:
     std::unique_ptr<Requests> requests;
 };
 
-// Every rank's `bytes` bytes of `block`, in rank order, into `gathered` on rank 0 (ignored
-// elsewhere); returns once this rank's part is done.
-void gatherOnLeader(const void* block, void* gathered, int bytes);
-
 }  // namespace Cluster

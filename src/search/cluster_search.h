@@ -34,9 +34,13 @@ SearchLimits followerLimits(const SearchLimits& limits);
 std::uint64_t otherRanksNodes();
 std::uint64_t otherRanksTablebaseHits();
 
+// Called by every rank's main thread after each iteration it completed: its best line so far,
+// which the rounds carry to rank 0 for the vote.
+void publishResult(const Thread& mainThread);
+
 // The rounds of one search of `engine`, run on a thread of their own so that no search thread
 // waits for the network. Every rank starts them when its search starts and finishes them once
-// its threads have stopped; they end when every rank has finished.
+// its threads have stopped (rank 0 after it answered); they end when every rank has finished.
 class SearchRounds {
 public:
     explicit SearchRounds(Engine& engine);
@@ -51,9 +55,10 @@ private:
     std::thread runner;
 };
 
-// After a search, on every rank: every rank's result goes to rank 0, which, when `vote` is
-// set, chooses among them by the vote. A result of another rank that wins is written into
-// `best`'s first root move (with its line and completed depth); returns whether that happened.
-bool voteOverRanks(Thread& best, bool vote);
+// On rank 0 after its search: chooses by the vote between its own result in `best` and the
+// other ranks' results of the last round, without waiting for them. A result of another rank
+// that wins is written into `best`'s first root move (with its line and completed depth);
+// returns whether that happened.
+bool voteOverRanks(Thread& best);
 
 }  // namespace ClusterSearch

@@ -17,7 +17,7 @@ namespace {
 
 // The shortest time between the starts of two rounds while the search runs: faster rounds
 // would only send emptier batches. Once the search stops the rounds follow each other without
-// a pause, since the answer waits for the last of them.
+// a pause, since the next search waits for the last of them.
 constexpr auto RoundInterval = std::chrono::milliseconds(1);
 // How often a running round is looked at while the search runs.
 constexpr auto RoundPollInterval = std::chrono::microseconds(250);
@@ -40,6 +40,30 @@ struct Batch {
     SharedEntry entries[ShareBatchSize];
 };
 
+// A rank's best line after its last completed iteration; depth 0 until there is one.
+struct RankResult {
+    std::int32_t move = NoMove, score = DrawValue, depth = 0, selectiveDepth = 0, pvLength = 0;
+    std::uint16_t pv[MaxPly];
+};
+
+// What a rank sends in every round.
+struct RoundBlock {
+    RankResult result;
+    Batch batch;
+};
+
+// This rank's latest result, published by its main thread.
+struct {
+    std::mutex mutex;
+    RankResult result;
+} published;
+
+// Every rank's result at the last round, for the vote on rank 0.
+struct {
+    std::mutex mutex;
+    std::vector<RankResult> results;
+} lastRound;
+
 // The entries offered since the last round.
 struct Outbox {
     std::mutex mutex;
@@ -60,12 +84,6 @@ void storeReceived(TranspositionTable& table, const SharedEntry& e) {
     table.save(entry, e.key, Value(e.value), (e.pvBound >> PvFlagShift) & 1, Bound(e.pvBound & BoundMask),
                Depth(e.storedDepth) + DepthOffset, Move(e.move), Value(e.eval));
 }
-
-// A rank's result as rank 0 receives it.
-struct RankResult {
-    std::int32_t move, score, depth, selectiveDepth, pvLength;
-    std::uint16_t pv[MaxPly];
-};
 
 }  // namespace
 
@@ -92,11 +110,32 @@ SearchLimits followerLimits(const SearchLimits& limits) {
 std::uint64_t otherRanksNodes() { return remoteNodes.load(std::memory_order_relaxed); }
 std::uint64_t otherRanksTablebaseHits() { return remoteTablebaseHits.load(std::memory_order_relaxed); }
 
+void publishResult(const Thread& mainThread) {
+    const RootMove& best = mainThread.rootMoves[0];
+    std::lock_guard<std::mutex> lock(published.mutex);
+    RankResult& r = published.result;
+    r.move = best.pv[0];
+    r.score = best.score;
+    r.depth = mainThread.completedDepth;
+    r.selectiveDepth = best.selectiveDepth;
+    r.pvLength = std::int32_t(std::min<std::size_t>(best.pv.size(), MaxPly));
+    for (int i = 0; i < r.pvLength; ++i)
+        r.pv[i] = std::uint16_t(best.pv[std::size_t(i)]);
+}
+
 SearchRounds::SearchRounds(Engine& searching) : engine(searching) {
     remoteNodes = remoteTablebaseHits = 0;
     {
         std::lock_guard<std::mutex> lock(outbox.mutex);
         outbox.batch.count = 0;  // entries of the last search
+    }
+    {
+        std::lock_guard<std::mutex> lock(published.mutex);
+        published.result = RankResult();
+    }
+    {
+        std::lock_guard<std::mutex> lock(lastRound.mutex);
+        lastRound.results.assign(std::size_t(Cluster::size()), RankResult());
     }
     runner = std::thread([this] { run(); });
 }
@@ -109,10 +148,14 @@ void SearchRounds::finish() {
 void SearchRounds::run() {
     storingReceived = true;
     const int ranks = Cluster::size();
-    std::vector<Batch> received(static_cast<std::size_t>(ranks));
-    Batch sent;
+    std::vector<RoundBlock> received(static_cast<std::size_t>(ranks));
+    RoundBlock sent;
     std::int64_t counters[CounterCount], sums[CounterCount];
     bool stopSeen = false;
+    std::int64_t othersFinished = 0;
+    // Once the search stops the rounds hurry, until this rank is the only one still searching
+    // (rank 0 waiting for "stop" or "ponderhit"): the others have nothing more to say.
+    auto hurry = [&] { return engine.threads.stop && (finishing || othersFinished < ranks - 1); };
     Cluster::ExchangeRound round;
     while (true) {
         const auto roundStart = std::chrono::steady_clock::now();
@@ -129,16 +172,21 @@ void SearchRounds::run() {
         counters[FinishedRanks] = finished;
         {
             std::lock_guard<std::mutex> lock(outbox.mutex);
-            sent = outbox.batch;
+            sent.batch = outbox.batch;
             outbox.batch.count = 0;
         }
-        round.start(counters, sums, CounterCount, &sent, received.data(), int(sizeof(Batch)));
+        {
+            std::lock_guard<std::mutex> lock(published.mutex);
+            sent.result = published.result;
+        }
+        round.start(counters, sums, CounterCount, &sent, received.data(), int(sizeof(RoundBlock)));
         while (!round.finished())
-            if (Threads.stop)
+            if (hurry())
                 std::this_thread::yield();
             else
                 std::this_thread::sleep_for(RoundPollInterval);
 
+        othersFinished = sums[FinishedRanks] - counters[FinishedRanks];
         remoteNodes = std::uint64_t(sums[Nodes]) - nodes;
         remoteTablebaseHits = std::uint64_t(sums[TablebaseHits]) - hits;
         if (sums[StopVotes] && !Cluster::isLeader() && !stopSeen) {
@@ -146,38 +194,39 @@ void SearchRounds::run() {
             engine.threads.stopSearch();  // counts as "stop": also ends a follower's wait for one
         }
         for (int r = 0; r < ranks; ++r)
-            if (r != Cluster::rank())
-                for (int i = 0; i < received[std::size_t(r)].count; ++i)
-                    storeReceived(engine.tt, received[std::size_t(r)].entries[i]);
+            if (r != Cluster::rank()) {
+                const Batch& batch = received[std::size_t(r)].batch;
+                for (int i = 0; i < batch.count; ++i)
+                    storeReceived(engine.tt, batch.entries[i]);
+            }
+        if (Cluster::isLeader()) {
+            std::lock_guard<std::mutex> lock(lastRound.mutex);
+            for (int r = 0; r < ranks; ++r)
+                lastRound.results[std::size_t(r)] = received[std::size_t(r)].result;
+        }
         if (sums[FinishedRanks] == ranks)
             return;
-        if (!Threads.stop)
+        if (!hurry())
             std::this_thread::sleep_until(roundStart + RoundInterval);
     }
 }
 
-bool voteOverRanks(Thread& best, bool vote) {
+bool voteOverRanks(Thread& best) {
     const RootMove& own = best.rootMoves[0];
-    RankResult mine{};
-    mine.move = own.pv[0];
-    mine.score = own.score;
-    mine.depth = best.completedDepth;
-    mine.selectiveDepth = own.selectiveDepth;
-    mine.pvLength = std::int32_t(std::min<std::size_t>(own.pv.size(), MaxPly));
-    std::copy_n(own.pv.begin(), mine.pvLength, mine.pv);
-
-    std::vector<RankResult> results(Cluster::isLeader() ? std::size_t(Cluster::size()) : 0);
-    Cluster::gatherOnLeader(&mine, results.data(), int(sizeof(RankResult)));
-    if (!Cluster::isLeader() || !vote)
-        return false;
-
-    std::vector<VoteCandidate> candidates;
-    for (const RankResult& r : results)
+    std::vector<VoteCandidate> candidates{{own.pv[0], own.score, best.completedDepth}};
+    std::vector<RankResult> others;
+    {
+        std::lock_guard<std::mutex> lock(lastRound.mutex);
+        for (std::size_t r = 1; r < lastRound.results.size(); ++r)
+            if (lastRound.results[r].depth > 0)  // a rank without a completed iteration has no say
+                others.push_back(lastRound.results[r]);
+    }
+    for (const RankResult& r : others)
         candidates.push_back({Move(r.move), Value(r.score), Depth(r.depth)});
     const std::size_t winner = voteForBest(candidates);
-    const RankResult& chosen = results[winner];
-    if (winner == 0 || Move(chosen.move) == own.pv[0])
+    if (winner == 0 || Move(others[winner - 1].move) == own.pv[0])
         return false;
+    const RankResult& chosen = others[winner - 1];
     // Every rank searched the same root moves, so the winner's move is among ours.
     auto it = std::find(best.rootMoves.begin(), best.rootMoves.end(), Move(chosen.move));
     if (it == best.rootMoves.end())

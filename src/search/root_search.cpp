@@ -137,10 +137,6 @@ void MainThread::search() {
     // the protocol makes the answer wait for "stop" or "ponderhit".
     pool.stop = true;
     pool.waitForHelpers();
-#ifdef CORVATINE_CLUSTER
-    if (rounds)
-        rounds->finish();
-#endif
     pool.waitForStopOrPonderhit(limits.infinite);
 
     if (limits.nodesPerMillisecond)
@@ -153,8 +149,8 @@ void MainThread::search() {
         best = pool.bestThread();
     bool reportBest = best != this;
 #ifdef CORVATINE_CLUSTER
-    if (rounds)
-        reportBest |= ClusterSearch::voteOverRanks(*best, vote);
+    if (rounds && vote && Cluster::isLeader())
+        reportBest |= ClusterSearch::voteOverRanks(*best);
 #endif
 
     previousBestScore = best->rootMoves[0].score;
@@ -165,6 +161,11 @@ void MainThread::search() {
     RootMove& reported = best->rootMoves[0];
     const Move ponderMove = extractPonderMove(reported, rootPosition, engine().tt) ? reported.pv[1] : NoMove;
     pool.listener().onBestMove({reported.pv[0], ponderMove, rootPosition.chess960()});
+#ifdef CORVATINE_CLUSTER
+    // After the answer: waiting for the other ranks to finish costs the clock nothing.
+    if (rounds)
+        rounds->finish();
+#endif
 }
 
 void MainThread::checkTime() {
@@ -275,8 +276,13 @@ void Thread::iterativeDeepening() {
                 reportPvLines(*this, rootDepth, alpha, beta);
         }
 
-        if (!pool.stop)
+        if (!pool.stop) {
             completedDepth = rootDepth;
+#ifdef CORVATINE_CLUSTER
+            if (mainThread)
+                ClusterSearch::publishResult(*this);
+#endif
+        }
 
         if (rootMoves[0].pv[0] != lastBestMove) {
             lastBestMove = rootMoves[0].pv[0];
