@@ -6,19 +6,22 @@
 // index order whatever the number of workers, so a run is reproduced by its command line, and
 // shards (other seeds) can be made anywhere and concatenated. The output is appended to.
 //
-// The search is process-wide (one pool, one table), so each worker is a process of its own;
-// workers hand finished games to the parent through pipes, and only the parent writes the file,
-// one whole record per write: a run stopped at any moment loses at most the game being written.
+// Each worker is a thread with an engine of its own (pool, table, tablebases); the network file
+// is read once and its weights are shared by every engine. Workers hand finished games to the
+// main thread, which alone writes the file, one whole record per write: a run stopped at any
+// moment loses at most the game being written.
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -60,7 +63,7 @@ GeneratorSettings parseArguments(int argc, char* argv[], std::string& outFile) {
     app.add_option("--out", outFile, "Record file, appended to")->required();
     number(app, "--games", s.games, "Games to play");
     number(app, "--seed", s.seed, "Seed of the openings");
-    number(app, "--workers", s.workers, "Worker processes (0: one per core)");
+    number(app, "--workers", s.workers, "Worker threads, each with an engine of its own (0: one per core)");
     number(app, "--nodes", s.nodes, "Nodes per move (0: the depth alone)");
     number(app, "--depth", s.depth, "Depth per move (0: the nodes alone)");
     number(app, "--hash", s.hashMebibytes, "Transposition table per worker, MiB");
@@ -100,12 +103,9 @@ GeneratorSettings parseArguments(int argc, char* argv[], std::string& outFile) {
     return s;
 }
 
-// Moves exactly `size` bytes with `transfer` (read or write); false at end of input (the worker
-// died) or on an error.
-template <typename Transfer, typename Bytes>
-bool transferAll(Transfer transfer, int fd, Bytes* data, std::size_t size) {
+bool writeAll(int fd, const char* data, std::size_t size) {
     while (size) {
-        const ssize_t n = transfer(fd, data, size);
+        const ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -116,27 +116,63 @@ bool transferAll(Transfer transfer, int fd, Bytes* data, std::size_t size) {
     return true;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) { return transferAll(write, fd, data, size); }
-bool readAll(int fd, char* data, std::size_t size) { return transferAll(read, fd, data, size); }
+// A worker runs at most this many games ahead of the next one to be written, so that a slow
+// game does not let the finished ones pile up in memory.
+constexpr std::int64_t GamesAheadPerWorker = 64;
 
-// A worker: games worker, worker + workers, ... each sent whole down the pipe, length first.
-[[noreturn]] void runWorker(const GeneratorSettings& settings, int worker, int pipeOut) {
+// The finished games, by index, until the writer takes them in order.
+class FinishedGames {
+public:
+    explicit FinishedGames(std::int64_t window) : window(window) {}
+
+    // Waits while the game is too far ahead of the writer.
+    void waitForRoom(std::int64_t game) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return game < nextToWrite + window; });
+    }
+    void add(std::int64_t game, std::string record) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            games.emplace(game, std::move(record));
+        }
+        changed.notify_all();
+    }
+    // The record of the next game in index order, once it is finished.
+    std::string takeNext() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return games.count(nextToWrite) > 0; });
+        auto found = games.find(nextToWrite);
+        std::string record = std::move(found->second);
+        games.erase(found);
+        ++nextToWrite;
+        lock.unlock();
+        changed.notify_all();
+        return record;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::int64_t, std::string> games;
+    std::int64_t nextToWrite = 0;
+    const std::int64_t window;
+};
+
+// A worker: games worker, worker + workers, ... on an engine of its own, which evaluates with
+// the shared network choice.
+void runWorker(const GeneratorSettings& settings, int worker, const Eval::NNUE::NetworkChoice& network,
+               FinishedGames& finished) {
     Engine engine;
+    engine.network = network;
     engine.threads.setThreadCount(1, std::size_t(settings.hashMebibytes));
     engine.threads.clearSearch(settings.syzygyPath, generatorListener());
-    Eval::NNUE::init(engine.network, !settings.networkFile.empty(),
-                     settings.networkFile.empty() ? Eval::NNUE::DefaultNetworkName : settings.networkFile);
     for (std::int64_t g = worker; g < settings.games; g += settings.workers) {
+        finished.waitForRoom(g);
         std::string record;
         if (!Training::encodeGame(playTrainingGame(engine, settings, g), record))
             record.clear();  // cannot happen within the ply cap; an empty record keeps the order
-        const std::uint32_t size = std::uint32_t(record.size());
-        if (!writeAll(pipeOut, reinterpret_cast<const char*>(&size), sizeof size) ||
-            !writeAll(pipeOut, record.data(), record.size()))
-            _exit(1);
+        finished.add(g, std::move(record));
     }
-    engine.threads.setThreadCount(0, 0);
-    _exit(0);
 }
 
 std::string duration(std::int64_t seconds) {
@@ -168,54 +204,31 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // The read-only tables are built once; the workers inherit them.
+    // The read-only tables are built once, the network file is read once: every worker's
+    // engine shares its weights.
     Eval::buildPieceSquareTables();
     buildAttackTables();
     initZobrist();
     Eval::buildKpkBitbase();
     Eval::buildEndgameRegistry();
+    Eval::NNUE::NetworkChoice network;
+    Eval::NNUE::init(network, !settings.networkFile.empty(),
+                     settings.networkFile.empty() ? Eval::NNUE::DefaultNetworkName : settings.networkFile);
 
-    std::vector<int> pipes(std::size_t(settings.workers));
-    std::vector<pid_t> children;
-    for (int w = 0; w < settings.workers; ++w) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            std::cerr << "datagen: cannot create a pipe\n";
-            return 1;
-        }
-        fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);  // lets a worker run well ahead of a slow game
-        const pid_t pid = fork();
-        if (pid < 0) {
-            std::cerr << "datagen: cannot start a worker\n";
-            return 1;
-        }
-        if (pid == 0) {
-            close(fds[0]);
-            close(out);
-            runWorker(settings, w, fds[1]);
-        }
-        close(fds[1]);
-        pipes[std::size_t(w)] = fds[0];
-        children.push_back(pid);
-    }
+    FinishedGames finished(GamesAheadPerWorker * settings.workers);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < settings.workers; ++w)
+        workers.emplace_back(runWorker, std::cref(settings), w, std::cref(network), std::ref(finished));
 
     // Games are written in index order: game g comes from worker g % workers.
     const std::int64_t start = now();
     std::int64_t positions = 0, lastReport = start;
-    int status = 0;
     for (std::int64_t g = 0; g < settings.games; ++g) {
-        const int fd = pipes[std::size_t(g % settings.workers)];
-        std::uint32_t size = 0;
-        std::string record;
-        bool ok = readAll(fd, reinterpret_cast<char*>(&size), sizeof size);
-        if (ok) {
-            record.resize(size);
-            ok = readAll(fd, record.data(), size);
-        }
-        if (!ok || !writeAll(out, record.data(), record.size())) {
-            std::cerr << "\ndatagen: worker " << g % settings.workers << " failed at game " << g << "\n";
-            status = 1;
-            break;
+        const std::string record = finished.takeNext();
+        if (!writeAll(out, record.data(), record.size())) {
+            std::cerr << "\ndatagen: cannot write game " << g << " to " << outFile << ": " << std::strerror(errno)
+                      << "\n";
+            std::_Exit(1);  // the workers would wait for room for ever
         }
         positions += recordPlies(record);
         const std::int64_t t = now();
@@ -232,11 +245,7 @@ int main(int argc, char* argv[]) {
     }
     std::cerr << "\n";
     close(out);
-    for (pid_t child : children) {
-        if (status)
-            kill(child, SIGTERM);
-        int childStatus = 0;
-        waitpid(child, &childStatus, 0);
-    }
-    return status;
+    for (std::thread& worker : workers)
+        worker.join();
+    return 0;
 }
