@@ -88,12 +88,6 @@ bool extractPonderMove(RootMove& rootMove, Position& pos, TranspositionTable& ta
     return rootMove.pv.size() > 1;
 }
 
-// One generator for the whole program, used by the main thread only.
-RandomGenerator& weakeningRandom() {
-    static RandomGenerator random{std::uint64_t(now())};
-    return random;
-}
-
 void reportPvLines(const Thread& thread, Depth depth, Value alpha, Value beta) {
     thread.engine().threads.listener().onPvLines(pvLines(thread, depth, alpha, beta));
 }
@@ -296,7 +290,7 @@ void Thread::iterativeDeepening() {
             continue;
 
         if (limitedStrength && rootDepth == level + 1)
-            weakerMove = pickWeakerMove(rootMoves, level, lines, weakeningRandom());
+            weakerMove = pickWeakerMove(rootMoves, level, lines, mainThread->weakeningRandom);
 
         if (limits.usesTimeManagement() && !pool.stop && !mainThread->stopWhenPonderhit)
             timeReduction = mainThread->manageTime(bestValue, mainThread->iterationScores[iterIndex],
@@ -313,7 +307,7 @@ void Thread::iterativeDeepening() {
 
     if (limitedStrength) {
         if (weakerMove == NoMove)
-            weakerMove = pickWeakerMove(rootMoves, level, lines, weakeningRandom());
+            weakerMove = pickWeakerMove(rootMoves, level, lines, mainThread->weakeningRandom);
         std::swap(rootMoves[0], *std::find(rootMoves.begin(), rootMoves.end(), weakerMove));
     }
 }

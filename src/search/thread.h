@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "board/bitboard.h"
 #include "board/position.h"
+#include "platform/clock.h"
 #include "eval/eval_caches.h"
 #include "search/history.h"
 #include "search/root_move.h"
@@ -112,6 +114,8 @@ public:
     int checkCountdown = 0;
     bool stopWhenPonderhit = false;
     std::atomic<bool> ponder{false};
+    // Picks the weaker move of a limited strength; seeded from the clock.
+    RandomGenerator weakeningRandom{std::uint64_t(now())};
 };
 
 // An engine's search threads.
