@@ -10,7 +10,6 @@
 #include "platform/fatal_error.h"
 #include "search/engine.h"
 #include "uci/command_loop.h"
-#include "uci/engine_options.h"
 #include "uci/search_report_text.h"
 #include "uci/identification.h"
 
@@ -20,7 +19,6 @@ int main(int argc, char* argv[]) {
     exitWhenOutOfMemory();
     std::cout << engineIdentity(false) << std::endl;
     CommandLine::record(argc, argv);
-    fillOptions(Options, loopEngine());
 
     Eval::buildPieceSquareTables();
     buildAttackTables();
@@ -28,12 +26,14 @@ int main(int argc, char* argv[]) {
     Eval::buildKpkBitbase();
     Eval::buildEndgameRegistry();
 
-    Engine& engine = loopEngine();
-    engine.threads.setThreadCount(std::size_t(Options["Threads"].number()), std::size_t(Options["Hash"].number()));
-    engine.threads.clearSearch(Options["SyzygyPath"].text(), standardOutputListener());
-    Eval::NNUE::init(engine.network, Options["Use NNUE"].number() != 0, Options["EvalFile"].text());
+    CommandLoop loop;
+    Engine& engine = loop.engine();
+    const OptionTable& options = loop.options();
+    engine.threads.setThreadCount(std::size_t(options["Threads"].number()), std::size_t(options["Hash"].number()));
+    engine.threads.clearSearch(options["SyzygyPath"].text(), standardOutputListener());
+    Eval::NNUE::init(engine.network, options["Use NNUE"].number() != 0, options["EvalFile"].text());
 
-    commandLoop(argc, argv);
+    loop.run(argc, argv);
     engine.threads.waitForSearchFinished();  // a search the command line started runs to its end
     engine.threads.setThreadCount(0, 0);
     Cluster::finish();

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "search/perft.h"
-#include "uci/engine_options.h"
 #include "uci/number_text.h"
 
 const char* const BenchPositions[50] = {
@@ -103,7 +102,8 @@ constexpr std::uintmax_t MaxPositionFileBytes = std::uintmax_t(64) << 20;
 
 }  // namespace
 
-std::vector<std::string> buildBenchList(const Position& current, std::istream& words, std::string& refused) {
+std::vector<std::string> buildBenchList(const Position& current, const OptionTable& options, std::istream& words,
+                                        std::string& refused) {
     std::string hashSize = "16", threads = "1", limit = "13", source = "default", limitType = "depth",
                 evalType = "mixed";
     std::string word;
@@ -116,8 +116,8 @@ std::vector<std::string> buildBenchList(const Position& current, std::istream& w
     // Every word is checked before anything runs.
     std::string extra;
     words >> extra;
-    const Option& hash = Options["Hash"];
-    const Option& threadCount = Options["Threads"];
+    const Option& hash = options["Hash"];
+    const Option& threadCount = options["Threads"];
     for (const std::string& reason :
          {extra.empty() ? std::string()
                         : refusal("word", extra, "at most six: hash size, threads, limit, positions, limit type, evaluation"),

@@ -41,88 +41,8 @@ std::string restOfLine(std::istream& words) {
     return text;
 }
 
-bool chess960Option() { return Options["UCI_Chess960"].number() != 0; }
-
-// The caches of `eval`: apart from the search threads' so that `eval` during a search shares
-// nothing with it.
-EvalCaches& evalCaches() {
-    static const std::unique_ptr<EvalCaches> caches = std::make_unique<EvalCaches>();
-    return *caches;
-}
-
 void infoString(std::ostream& out, const std::string& text) {
     out << SyncOutput::Lock << "info string " << text << std::endl << SyncOutput::Unlock;
-}
-
-// A benchmark runs on a thread of its own, so that the loop goes on reading: "stop" and "quit"
-// end it, the end of input lets it finish, "isready" is answered meanwhile, and any other
-// command ends it before running. It works on the loop's position and list, which the loop leaves alone until
-// the run has ended.
-class BenchRun {
-public:
-    void start(std::vector<std::string> list, Position& pos, PositionStateListPtr& states, std::ostream& out);
-    // Stops the run and waits for it; a run that ended by itself is only collected.
-    void stop();
-    // Waits for the run to end by itself (a benchmark given on the command line).
-    void finish() {
-        if (runner.joinable())
-            runner.join();
-    }
-
-private:
-    void run(const std::vector<std::string>& list, Position& pos, PositionStateListPtr& states, std::ostream& out);
-
-    std::thread runner;
-    std::atomic<bool> stopped{false};
-};
-
-BenchRun benchRun;
-
-// One command line, without the benchmark's hand-over (the benchmark's own lines come here).
-bool runCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out);
-
-void BenchRun::start(std::vector<std::string> list, Position& pos, PositionStateListPtr& states, std::ostream& out) {
-    stopped = false;
-    try {
-        runner = std::thread([this, list = std::move(list), &pos, &states, &out] { run(list, pos, states, out); });
-    } catch (const std::system_error&) {
-        exitWithError("Failed to create a thread for the benchmark.");
-    }
-}
-
-void BenchRun::stop() {
-    if (!runner.joinable())
-        return;
-    // The flag first: a search the run starts after this sees it and is stopped by the run.
-    stopped = true;
-    loopEngine().threads.stopSearch();
-    runner.join();
-}
-
-void BenchRun::run(const std::vector<std::string>& list, Position& pos, PositionStateListPtr& states,
-                   std::ostream& out) {
-    const std::size_t total = std::size_t(std::count_if(list.begin(), list.end(), isBenchSearchLine));
-    TimePoint start = now();
-    std::uint64_t nodes = 0;
-    std::size_t positionNumber = 1;
-    for (const std::string& line : list) {
-        if (stopped) {
-            std::cerr << "\nBenchmark stopped after " << positionNumber - 1 << " of " << total << " positions"
-                      << std::endl;
-            break;
-        }
-        if (isBenchSearchLine(line))
-            std::cerr << "\nPosition: " << positionNumber++ << "/" << total << " (" << pos.toFen() << ")" << std::endl;
-        runCommand(line, pos, states, out);
-        if (line.rfind("go ", 0) == 0) {
-            if (stopped)
-                loopEngine().threads.stopSearch();
-            loopEngine().threads.waitForSearchFinished();
-            nodes += loopEngine().threads.totalNodes();
-        } else if (line == "ucinewgame")
-            start = now();  // clearing the table is not part of the measurement
-    }
-    std::cerr << benchSummary(now() - start, nodes) << std::endl;
 }
 
 constexpr const char* ClockWords[] = {"wtime", "btime", "winc", "binc"};
@@ -188,17 +108,64 @@ void reportDroppedCastling(const Position& pos, const std::string& fen, std::ost
 
 }  // namespace
 
-PositionOwner* positionOwner() {
-    static PositionOwner owner;
-    return &owner;
+CommandLoop::CommandLoop() : states(std::make_unique<PositionStateList>(1)) {
+    fillOptions(optionTable, searchEngine);
+    pos.setFromFen(StartFen, false, &states->back(), &positionOwner);
 }
 
-Engine& loopEngine() {
-    static Engine engine;
-    return engine;
+CommandLoop::~CommandLoop() { stopBench(); }
+
+bool CommandLoop::chess960() const { return optionTable["UCI_Chess960"].number() != 0; }
+
+void CommandLoop::startBench(std::vector<std::string> list, std::ostream& out) {
+    benchStopped = false;
+    try {
+        benchRunner = std::thread([this, list = std::move(list), &out] { runBench(list, out); });
+    } catch (const std::system_error&) {
+        exitWithError("Failed to create a thread for the benchmark.");
+    }
 }
 
-void setoptionCommand(std::istream& words, std::ostream& out) {
+void CommandLoop::stopBench() {
+    if (!benchRunner.joinable())
+        return;
+    // The flag first: a search the run starts after this sees it and is stopped by the run.
+    benchStopped = true;
+    searchEngine.threads.stopSearch();
+    benchRunner.join();
+}
+
+void CommandLoop::finishBench() {
+    if (benchRunner.joinable())
+        benchRunner.join();
+}
+
+void CommandLoop::runBench(const std::vector<std::string>& list, std::ostream& out) {
+    const std::size_t total = std::size_t(std::count_if(list.begin(), list.end(), isBenchSearchLine));
+    TimePoint start = now();
+    std::uint64_t nodes = 0;
+    std::size_t positionNumber = 1;
+    for (const std::string& line : list) {
+        if (benchStopped) {
+            std::cerr << "\nBenchmark stopped after " << positionNumber - 1 << " of " << total << " positions"
+                      << std::endl;
+            break;
+        }
+        if (isBenchSearchLine(line))
+            std::cerr << "\nPosition: " << positionNumber++ << "/" << total << " (" << pos.toFen() << ")" << std::endl;
+        runCommand(line, out);
+        if (line.rfind("go ", 0) == 0) {
+            if (benchStopped)
+                searchEngine.threads.stopSearch();
+            searchEngine.threads.waitForSearchFinished();
+            nodes += searchEngine.threads.totalNodes();
+        } else if (line == "ucinewgame")
+            start = now();  // clearing the table is not part of the measurement
+    }
+    std::cerr << benchSummary(now() - start, nodes) << std::endl;
+}
+
+void CommandLoop::setoptionCommand(std::istream& words, std::ostream& out) {
     std::string word, name;
     if (!(words >> word) || word != "name") {
         infoString(out, "setoption: the word 'name' is missing, as in: setoption name Hash value 64");
@@ -210,13 +177,13 @@ void setoptionCommand(std::istream& words, std::ostream& out) {
 
     if (name.empty())
         infoString(out, "setoption: no option name after 'name'");
-    else if (!Options.contains(name))
+    else if (!optionTable.contains(name))
         out << SyncOutput::Lock << "No such option: " << name << std::endl << SyncOutput::Unlock;
-    else if (std::string refusal = Options[name].assign(value); !refusal.empty())
+    else if (std::string refusal = optionTable[name].assign(value); !refusal.empty())
         infoString(out, "Option " + name + ": value '" + value + "' refused, " + refusal + "; the option keeps its value");
 }
 
-void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
+void CommandLoop::positionCommand(std::istream& words, std::ostream& out) {
     std::string word, fen;
     words >> word;
     if (word == "startpos") {
@@ -228,15 +195,15 @@ void positionCommand(Position& pos, std::istream& words, PositionStateListPtr& s
     } else
         return;
 
-    bool chess960 = chess960Option();
-    if (std::string reason = fenError(fen, chess960); !reason.empty()) {
+    const bool chess960Mode = chess960();
+    if (std::string reason = fenError(fen, chess960Mode); !reason.empty()) {
         out << SyncOutput::Lock << "info string Invalid FEN: " << reason << std::endl << SyncOutput::Unlock;
         return;
     }
 
     states = std::make_unique<PositionStateList>(1);
-    pos.setFromFen(fen, chess960, &states->back(), positionOwner());
-    if (!chess960)
+    pos.setFromFen(fen, chess960Mode, &states->back(), &positionOwner);
+    if (!chess960Mode)
         reportDroppedCastling(pos, fen, out);
     while (words >> word) {
         Move m = moveFromText(pos, word);
@@ -307,7 +274,7 @@ SearchLimits readSearchLimits(const Position& pos, std::istream& input, bool& po
     return limits;
 }
 
-void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
+void CommandLoop::goCommand(std::istream& words, std::ostream& out) {
     const std::string text = restOfLine(words);
     std::istringstream line(text);
     bool ponderMode;
@@ -315,111 +282,106 @@ void goCommand(Position& pos, std::istream& words, PositionStateListPtr& states,
     // A count whose depth was refused runs nothing: a search in its place would never end.
     if (!limits.perft && asksForPerft(text))
         return;
-    loopEngine().threads.startSearch(pos, states, limits, searchOptions(Options), ponderMode, standardOutputListener());
+    searchEngine.threads.startSearch(pos, states, limits, searchOptions(optionTable), ponderMode,
+                                     standardOutputListener());
 }
 
-void evalCommand(const Position& pos, std::ostream& out) {
-    PositionStateList states(1);
+void CommandLoop::evalCommand(std::ostream& out) {
+    PositionStateList evalStates(1);
     Position p;
-    p.setFromFen(pos.toFen(), chess960Option(), &states.back(), positionOwner());
+    p.setFromFen(pos.toFen(), chess960(), &evalStates.back(), &positionOwner);
 
-    const Eval::NNUE::NetworkChoice& network = loopEngine().network;
-    Eval::NNUE::verifyNetwork(network, Options["Use NNUE"].number() != 0, Options["EvalFile"].text(),
+    const Eval::NNUE::NetworkChoice& network = searchEngine.network;
+    Eval::NNUE::verifyNetwork(network, optionTable["Use NNUE"].number() != 0, optionTable["EvalFile"].text(),
                               standardOutputListener());
-    EvalCaches& caches = evalCaches();
+    if (!evalCaches)
+        evalCaches = std::make_unique<EvalCaches>();
+    EvalCaches& caches = *evalCaches;
     caches.network = network.inUse();
     out << SyncOutput::Lock << "\n" << Eval::traceEvaluation(p, caches) << std::endl << SyncOutput::Unlock;
 }
 
-void benchCommand(Position& pos, std::istream& words, PositionStateListPtr& states, std::ostream& out) {
+void CommandLoop::benchCommand(std::istream& words, std::ostream& out) {
     std::string refused;
-    std::vector<std::string> list = buildBenchList(pos, words, refused);
+    std::vector<std::string> list = buildBenchList(pos, optionTable, words, refused);
     if (!refused.empty())
         infoString(out, refused);
     else
-        benchRun.start(std::move(list), pos, states, out);
+        startBench(std::move(list), out);
 }
 
-bool executeCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out) {
+bool CommandLoop::executeCommand(const std::string& line, std::ostream& out) {
     std::istringstream words(line);
     std::string command;
     if (!(words >> command))
         return true;  // a blank line
     if (command != "isready")
-        benchRun.stop();
-    return runCommand(line, pos, states, out);
+        stopBench();
+    return runCommand(line, out);
 }
 
-namespace {
-
-bool runCommand(const std::string& line, Position& pos, PositionStateListPtr& states, std::ostream& out) {
+bool CommandLoop::runCommand(const std::string& line, std::ostream& out) {
     std::istringstream words(line);
     std::string command;
     words >> command;
 
     if (command == "quit" || command == "stop") {
-        loopEngine().threads.stopSearch();
+        searchEngine.threads.stopSearch();
         if (command == "quit")
             return false;
     } else if (command == "ponderhit")
-        loopEngine().threads.ponderhit();
+        searchEngine.threads.ponderhit();
     else if (command == "ucinewgame")
-        loopEngine().threads.clearSearch(Options["SyzygyPath"].text(), standardOutputListener());
+        searchEngine.threads.clearSearch(optionTable["SyzygyPath"].text(), standardOutputListener());
     else if (command == "uci")
         out << SyncOutput::Lock << "id name " << engineIdentity(true) << "\n"
-                  << Options << "\nuciok" << std::endl << SyncOutput::Unlock;
+                  << optionTable << "\nuciok" << std::endl << SyncOutput::Unlock;
     else if (command == "setoption")
         setoptionCommand(words, out);
     else if (command == "go")
-        goCommand(pos, words, states, out);
+        goCommand(words, out);
     else if (command == "position")
-        positionCommand(pos, words, states, out);
+        positionCommand(words, out);
     else if (command == "isready")
         out << SyncOutput::Lock << "readyok" << std::endl << SyncOutput::Unlock;
     else if (command == "flip")
         pos.mirrorColours();
     else if (command == "bench")
-        benchCommand(pos, words, states, out);
+        benchCommand(words, out);
     else if (command == "d") {
         out << SyncOutput::Lock;
-        printPosition(out, pos) << Tablebases::tablebaseLines(loopEngine().tablebases, pos) << std::endl;
+        printPosition(out, pos) << Tablebases::tablebaseLines(searchEngine.tablebases, pos) << std::endl;
         out << SyncOutput::Unlock;
     } else if (command == "eval")
-        evalCommand(pos, out);
+        evalCommand(out);
     else if (command == "compiler")
         out << SyncOutput::Lock << buildDescription() << std::endl << SyncOutput::Unlock;
     else if (command == "help" || command == "--help")
-        out << SyncOutput::Lock << helpText(Options) << std::endl << SyncOutput::Unlock;
+        out << SyncOutput::Lock << helpText(optionTable) << std::endl << SyncOutput::Unlock;
     else
         out << SyncOutput::Lock << "Unknown command: " << line << std::endl << SyncOutput::Unlock;
     return true;
 }
 
-}  // namespace
-
-void commandLoop(int argc, char* argv[], std::istream& in, std::ostream& out) {
-    Position pos;
-    PositionStateListPtr states = std::make_unique<PositionStateList>(1);
-    pos.setFromFen(StartFen, false, &states->back(), positionOwner());
-
+void CommandLoop::run(int argc, char* argv[], std::istream& in, std::ostream& out) {
     if (argc > 1) {
         std::string line;
         for (int i = 1; i < argc; ++i)
             line += std::string(argv[i]) + " ";
-        executeCommand(line, pos, states, out);
-        benchRun.finish();
+        executeCommand(line, out);
+        finishBench();
         return;
     }
 
     for (std::string line; nextCommandLine(in, line);)
-        if (!executeCommand(line, pos, states, out))
+        if (!executeCommand(line, out))
             return;
     // End of input, as when a script pipes its commands in: what it asked for with a bound is
     // finished and reported, a search that would wait for "stop" is stopped. In a cluster run
     // rank 0 decides that for every rank.
-    benchRun.finish();
+    finishBench();
     if (Cluster::isLeader())
-        loopEngine().threads.finishOrStopAtEndOfInput();
+        searchEngine.threads.finishOrStopAtEndOfInput();
     else
-        loopEngine().threads.waitForSearchFinished();
+        searchEngine.threads.waitForSearchFinished();
 }

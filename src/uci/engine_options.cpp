@@ -7,8 +7,6 @@
 #include "uci/debug_log.h"
 #include "uci/search_report_text.h"
 
-OptionTable Options;
-
 namespace {
 
 // The network, the tablebases and the table are read by a running search: replace them only

@@ -6,8 +6,6 @@
 
 class Engine;
 
-extern OptionTable Options;
-
 // Adds every option with its default, in listing order; no action runs. The on-change actions
 // are wired here, and only here; they act on `engine`, which must outlive the table's use.
 void fillOptions(OptionTable& table, Engine& engine);

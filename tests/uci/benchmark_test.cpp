@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "search/engine.h"
 #include "uci/benchmark.h"
+#include "uci/engine_options.h"
 
 namespace {
 
@@ -17,8 +19,11 @@ std::vector<std::string> benchList(const std::string& words, const std::string& 
     Position pos;
     pos.setFromFen(fen, false, &states.back(), &owner);
     std::istringstream is(words);
+    Engine engine;  // the options act on it
+    OptionTable options;
+    fillOptions(options, engine);
     std::string refusal;
-    std::vector<std::string> list = buildBenchList(pos, is, refusal);
+    std::vector<std::string> list = buildBenchList(pos, options, is, refusal);
     if (refused)
         *refused = refusal;
     else

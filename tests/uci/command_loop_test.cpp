@@ -9,34 +9,27 @@
 #include "board/movegen.h"
 #include "platform/clock.h"
 #include "uci/command_loop.h"
-#include "uci/engine_options.h"
 
 namespace {
 
-class EngineOptionsEnvironment : public ::testing::Environment {
-    void SetUp() override { fillOptions(Options, loopEngine()); }
-};
-const auto* const optionsEnvironment = ::testing::AddGlobalTestEnvironment(new EngineOptionsEnvironment);
-
-// The loop's position and list, as the loop starts them.
+// A loop of its own, its position and list as the loop starts them, with "UCI_Chess960" as
+// given.
 struct LoopState {
-    LoopState() { pos.setFromFen(StartFen, false, &states->back(), positionOwner()); }
+    explicit LoopState(bool chess960 = false) {
+        if (chess960)
+            loop.options()["UCI_Chess960"].assign("true");
+    }
 
     std::string run(const std::string& words) {
         std::ostringstream out;
         std::istringstream is(words);
-        positionCommand(pos, is, states, out);
+        loop.positionCommand(is, out);
         return out.str();
     }
+    const PositionStateList* states() const { return loop.stateList(); }
 
-    PositionStateListPtr states = std::make_unique<PositionStateList>(1);
-    Position pos;
-};
-
-// Sets "UCI_Chess960" for one scope.
-struct Chess960Mode {
-    explicit Chess960Mode(bool on) { Options["UCI_Chess960"].assign(on ? "true" : "false"); }
-    ~Chess960Mode() { Options["UCI_Chess960"].assign("false"); }
+    CommandLoop loop;
+    const Position& pos = loop.position();
 };
 
 // The loop's answers reach the sink it is given, in order, and nothing after "quit" is run.
@@ -46,7 +39,8 @@ TEST(CommandLoop, AnswersGoToItsSinkUntilQuit) {
     std::ostringstream out;
     char program[] = "corvatine";
     char* argv[] = {program, nullptr};
-    commandLoop(1, argv, in, out);
+    CommandLoop loop;
+    loop.run(1, argv, in, out);
 
     std::istringstream lines(out.str());
     std::vector<std::string> answers;
@@ -68,7 +62,7 @@ TEST(ExecuteCommand, OnlyQuitEndsTheLoop) {
                  {"quit now", false}};
     for (const auto& c : cases) {
         std::ostringstream out;
-        EXPECT_EQ(executeCommand(c.line, loop.pos, loop.states, out), c.goesOn) << c.line;
+        EXPECT_EQ(loop.loop.executeCommand(c.line, out), c.goesOn) << c.line;
     }
 }
 
@@ -107,9 +101,9 @@ TEST(PositionCommand, SetsUpAndPlaysUntilTheFirstNonMove) {
                             : "")
             << c.words;
         EXPECT_EQ(loop.pos.toFen(), c.fen) << c.words;
-        ASSERT_TRUE(loop.states) << c.words;
-        EXPECT_EQ(loop.states->size(), c.states) << c.words;
-        EXPECT_EQ(loop.pos.currentState(), &loop.states->back()) << c.words;
+        ASSERT_TRUE(loop.states()) << c.words;
+        EXPECT_EQ(loop.states()->size(), c.states) << c.words;
+        EXPECT_EQ(loop.pos.currentState(), &loop.states()->back()) << c.words;
     }
 }
 
@@ -125,9 +119,8 @@ TEST(PositionCommand, EveryMoveTextReadsBackAsItsMove) {
         {"4k3/8/8/8/8/8/8/R1K5 w Q - 0 1", true},      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", false},
     };
     for (bool chess960 : {false, true}) {
-        Chess960Mode mode(chess960);
         for (const auto& c : cases) {
-            LoopState loop;
+            LoopState loop(chess960);
             const std::string said = loop.run(std::string("fen ") + c.fen);
             if (!chess960 && c.droppedInStandard)
                 EXPECT_EQ(said.rfind("info string Castling ", 0), 0u) << c.fen << ": " << said;
@@ -144,7 +137,6 @@ TEST(PositionCommand, EveryMoveTextReadsBackAsItsMove) {
 }
 
 TEST(PositionCommand, Chess960CastlingIsKingTakesRook) {
-    Chess960Mode chess960(true);
     const struct {
         const char* moves;
         const char* fen;
@@ -154,7 +146,7 @@ TEST(PositionCommand, Chess960CastlingIsKingTakesRook) {
         {"e1a1", "r3k2r/8/8/8/8/8/8/2KR3R b ha - 1 1"},
     };
     for (const auto& c : cases) {
-        LoopState loop;
+        LoopState loop(true);
         loop.run(std::string("fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1 moves ") + c.moves);
         EXPECT_EQ(loop.pos.toFen(), c.fen) << c.moves;
         EXPECT_TRUE(loop.pos.chess960());
@@ -182,7 +174,7 @@ TEST(PositionCommand, RefusedLinesChangeNothing) {
     for (const auto& c : cases) {
         LoopState loop;
         loop.run("startpos moves e2e4 c7c5");
-        const PositionStateList* list = loop.states.get();
+        const PositionStateList* list = loop.states();
         const PositionState* state = loop.pos.currentState();
         const std::string fen = loop.pos.toFen();
 
@@ -192,8 +184,8 @@ TEST(PositionCommand, RefusedLinesChangeNothing) {
             EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.words << ": " << output;
         } else
             EXPECT_EQ(output, "") << c.words;
-        EXPECT_EQ(loop.states.get(), list) << c.words;
-        EXPECT_EQ(loop.states->size(), 3u) << c.words;
+        EXPECT_EQ(loop.states(), list) << c.words;
+        EXPECT_EQ(loop.states()->size(), 3u) << c.words;
         EXPECT_EQ(loop.pos.currentState(), state) << c.words;
         EXPECT_EQ(loop.pos.toFen(), fen) << c.words;
     }
@@ -333,22 +325,24 @@ TEST(SetoptionCommand, JoinsNameAndValueWords) {
          "info string setoption: the word 'name' is missing, as in: setoption name Hash value 64\n"},
     };
     const char* const touched[] = {"Hash", "Skill Level", "Analysis Contempt", "MultiPV"};
+    CommandLoop loop;
+    OptionTable& options = loop.options();
     std::map<std::string, Option> saved;
     for (const char* name : touched)
-        saved[name] = Options[name];
+        saved[name] = options[name];
     for (const auto& c : cases) {
         for (const char* name : touched) {
-            Options[name] = saved[name];
-            Options[name].changeAction = nullptr;  // table resizing is the search's business
+            options[name] = saved[name];
+            options[name].changeAction = nullptr;  // table resizing is the search's business
         }
         std::ostringstream out;
         std::istringstream words(c.words);
-        setoptionCommand(words, out);
+        loop.setoptionCommand(words, out);
         EXPECT_EQ(out.str(), c.output) << c.words;
-        EXPECT_EQ(Options[c.option].text(), c.value) << c.words;
+        EXPECT_EQ(options[c.option].text(), c.value) << c.words;
     }
     for (const char* name : touched)
-        Options[name] = saved[name];
+        options[name] = saved[name];
 }
 
 }  // namespace

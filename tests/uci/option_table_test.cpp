@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "uci/command_loop.h"
+#include "search/engine.h"
 #include "uci/engine_options.h"
 #include "uci/option_table.h"
 
@@ -91,8 +91,9 @@ TEST(OptionAssignment, AcceptsAndRefusesByType) {
         {"Debug Log File", "my log.txt", "my log.txt"},
     };
     for (const auto& c : cases) {
+        Engine engine;  // the options act on it
         OptionTable table;
-        fillOptions(table, loopEngine());
+        fillOptions(table, engine);
         table[c.name].changeAction = nullptr;
         table[c.name].assign(c.value);
         EXPECT_EQ(table[c.name].text(), c.stored) << c.name << " = \"" << c.value << '"';
@@ -100,8 +101,9 @@ TEST(OptionAssignment, AcceptsAndRefusesByType) {
 }
 
 TEST(OptionAssignment, TypedReads) {
+    Engine engine;  // the options act on it
     OptionTable table;
-    fillOptions(table, loopEngine());
+    fillOptions(table, engine);
     for (const char* name : {"Threads", "Hash", "Analysis Contempt", "UCI_ShowWDL"})
         table[name].changeAction = nullptr;
     table["Threads"].assign("4");
@@ -119,8 +121,9 @@ TEST(OptionAssignment, TypedReads) {
 }
 
 TEST(OptionAssignment, RefusalsTellWhatIsAllowed) {
+    Engine engine;  // the options act on it
     OptionTable table;
-    fillOptions(table, loopEngine());
+    fillOptions(table, engine);
     table["Threads"].changeAction = nullptr;
     EXPECT_EQ(table["Threads"].assign("0"), "allowed a whole number from 1 to 512");
     EXPECT_EQ(table["Threads"].assign("2"), "");
@@ -164,8 +167,9 @@ TEST(OptionAssignment, AFailedActionKeepsTheOldValue) {
 }
 
 TEST(SearchOptionsSnapshot, TruncatesNumbersAndKeepsTexts) {
+    Engine engine;  // the options act on it
     OptionTable table;
-    fillOptions(table, loopEngine());
+    fillOptions(table, engine);
     const SearchOptions defaults = searchOptions(table);
     EXPECT_EQ(defaults.multiPv, 1);
     EXPECT_EQ(defaults.contempt, 24);
