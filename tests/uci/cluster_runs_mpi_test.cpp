@@ -74,12 +74,14 @@ TEST_P(ClusterRun, StopEndsAnInfiniteSearchAtOnce) {
 }
 
 TEST_P(ClusterRun, NodeLimitCountsEveryRank) {
-    constexpr long long Limit = 300000;
+    // Large enough that the other ranks' late counts stay small beside it on a busy machine.
+    constexpr long long Limit = 1000000;
     engine.send("go nodes " + std::to_string(Limit));
     const auto lines = until("bestmove");
     const long long nodes = field(infoLines(lines).back(), "nodes");
     EXPECT_GE(nodes, Limit);
-    // Other ranks' counts arrive a round late: a few milliseconds of their search.
+    // Other ranks' counts arrive a round late: a few milliseconds of their search. Counting
+    // rank 0's nodes alone would end near Limit times the number of ranks.
     EXPECT_LT(nodes, Limit * 3 / 2);
 }
 
