@@ -52,28 +52,8 @@ struct RoundBlock {
     Batch batch;
 };
 
-// This rank's latest result, published by its main thread.
-struct {
-    std::mutex mutex;
-    RankResult result;
-} published;
-
-// Every rank's result at the last round, for the vote on rank 0.
-struct {
-    std::mutex mutex;
-    std::vector<RankResult> results;
-} lastRound;
-
-// The entries offered since the last round.
-struct Outbox {
-    std::mutex mutex;
-    Batch batch;
-} outbox;
-
 // Set on the thread that stores the other ranks' entries, which are not sent back.
 thread_local bool storingReceived = false;
-
-std::atomic<std::uint64_t> remoteNodes{0}, remoteTablebaseHits{0};
 
 // The counters of a round, summed over the ranks.
 enum Counter { Nodes, TablebaseHits, StopVotes, FinishedRanks, CounterCount };
@@ -87,13 +67,30 @@ void storeReceived(TranspositionTable& table, const SharedEntry& e) {
 
 }  // namespace
 
-void offerEntry(Key key, const TranspositionEntry& entry) {
+struct SharedState {
+    // This rank's latest result, published by its main thread.
+    std::mutex publishedMutex;
+    RankResult published;
+    // Every rank's result at the last round, for the vote on rank 0.
+    std::mutex lastRoundMutex;
+    std::vector<RankResult> lastRound;
+    // The entries offered since the last round.
+    std::mutex outboxMutex;
+    Batch outbox;
+    std::atomic<std::uint64_t> remoteNodes{0}, remoteTablebaseHits{0};
+};
+
+ClusterLink::ClusterLink() : shared(std::make_unique<SharedState>()) {}
+ClusterLink::~ClusterLink() = default;
+
+void ClusterLink::offerEntry(Key key, const TranspositionEntry& entry) {
     if (storingReceived)
         return;
-    std::unique_lock<std::mutex> lock(outbox.mutex, std::try_to_lock);
-    if (!lock || outbox.batch.count == ShareBatchSize)
+    std::unique_lock<std::mutex> lock(shared->outboxMutex, std::try_to_lock);
+    Batch& outbox = shared->outbox;
+    if (!lock || outbox.count == ShareBatchSize)
         return;
-    outbox.batch.entries[outbox.batch.count++] = {key, std::int16_t(entry.value()), std::int16_t(entry.eval()),
+    outbox.entries[outbox.count++] = {key, std::int16_t(entry.value()), std::int16_t(entry.eval()),
                                                   std::uint16_t(entry.move()), entry.storedDepth,
                                                   std::uint8_t(entry.ageBound & PvBoundMask)};
 }
@@ -107,13 +104,15 @@ SearchLimits followerLimits(const SearchLimits& limits) {
     return follower;
 }
 
-std::uint64_t otherRanksNodes() { return remoteNodes.load(std::memory_order_relaxed); }
-std::uint64_t otherRanksTablebaseHits() { return remoteTablebaseHits.load(std::memory_order_relaxed); }
+std::uint64_t ClusterLink::otherRanksNodes() const { return shared->remoteNodes.load(std::memory_order_relaxed); }
+std::uint64_t ClusterLink::otherRanksTablebaseHits() const {
+    return shared->remoteTablebaseHits.load(std::memory_order_relaxed);
+}
 
-void publishResult(const Thread& mainThread) {
+void ClusterLink::publishResult(const Thread& mainThread) {
     const RootMove& best = mainThread.rootMoves[0];
-    std::lock_guard<std::mutex> lock(published.mutex);
-    RankResult& r = published.result;
+    std::lock_guard<std::mutex> lock(shared->publishedMutex);
+    RankResult& r = shared->published;
     r.move = best.pv[0];
     r.score = best.score;
     r.depth = mainThread.completedDepth;
@@ -124,18 +123,19 @@ void publishResult(const Thread& mainThread) {
 }
 
 SearchRounds::SearchRounds(Engine& searching) : engine(searching) {
-    remoteNodes = remoteTablebaseHits = 0;
+    SharedState& shared = engine.cluster.state();
+    shared.remoteNodes = shared.remoteTablebaseHits = 0;
     {
-        std::lock_guard<std::mutex> lock(outbox.mutex);
-        outbox.batch.count = 0;  // entries of the last search
+        std::lock_guard<std::mutex> lock(shared.outboxMutex);
+        shared.outbox.count = 0;  // entries of the last search
     }
     {
-        std::lock_guard<std::mutex> lock(published.mutex);
-        published.result = RankResult();
+        std::lock_guard<std::mutex> lock(shared.publishedMutex);
+        shared.published = RankResult();
     }
     {
-        std::lock_guard<std::mutex> lock(lastRound.mutex);
-        lastRound.results.assign(std::size_t(Cluster::size()), RankResult());
+        std::lock_guard<std::mutex> lock(shared.lastRoundMutex);
+        shared.lastRound.assign(std::size_t(Cluster::size()), RankResult());
     }
     runner = std::thread([this] { run(); });
 }
@@ -147,6 +147,7 @@ void SearchRounds::finish() {
 
 void SearchRounds::run() {
     storingReceived = true;
+    SharedState& shared = engine.cluster.state();
     const int ranks = Cluster::size();
     std::vector<RoundBlock> received(static_cast<std::size_t>(ranks));
     RoundBlock sent;
@@ -171,13 +172,13 @@ void SearchRounds::run() {
         counters[StopVotes] = Cluster::isLeader() && engine.threads.stop;
         counters[FinishedRanks] = finished;
         {
-            std::lock_guard<std::mutex> lock(outbox.mutex);
-            sent.batch = outbox.batch;
-            outbox.batch.count = 0;
+            std::lock_guard<std::mutex> lock(shared.outboxMutex);
+            sent.batch = shared.outbox;
+            shared.outbox.count = 0;
         }
         {
-            std::lock_guard<std::mutex> lock(published.mutex);
-            sent.result = published.result;
+            std::lock_guard<std::mutex> lock(shared.publishedMutex);
+            sent.result = shared.published;
         }
         round.start(counters, sums, CounterCount, &sent, received.data(), int(sizeof(RoundBlock)));
         while (!round.finished())
@@ -187,8 +188,8 @@ void SearchRounds::run() {
                 std::this_thread::sleep_for(RoundPollInterval);
 
         othersFinished = sums[FinishedRanks] - counters[FinishedRanks];
-        remoteNodes = std::uint64_t(sums[Nodes]) - nodes;
-        remoteTablebaseHits = std::uint64_t(sums[TablebaseHits]) - hits;
+        shared.remoteNodes = std::uint64_t(sums[Nodes]) - nodes;
+        shared.remoteTablebaseHits = std::uint64_t(sums[TablebaseHits]) - hits;
         if (sums[StopVotes] && !Cluster::isLeader() && !stopSeen) {
             stopSeen = true;
             engine.threads.stopSearch();  // counts as "stop": also ends a follower's wait for one
@@ -200,9 +201,9 @@ void SearchRounds::run() {
                     storeReceived(engine.tt, batch.entries[i]);
             }
         if (Cluster::isLeader()) {
-            std::lock_guard<std::mutex> lock(lastRound.mutex);
+            std::lock_guard<std::mutex> lock(shared.lastRoundMutex);
             for (int r = 0; r < ranks; ++r)
-                lastRound.results[std::size_t(r)] = received[std::size_t(r)].result;
+                shared.lastRound[std::size_t(r)] = received[std::size_t(r)].result;
         }
         if (sums[FinishedRanks] == ranks)
             return;
@@ -211,15 +212,15 @@ void SearchRounds::run() {
     }
 }
 
-bool voteOverRanks(Thread& best) {
+bool ClusterLink::voteOverRanks(Thread& best) {
     const RootMove& own = best.rootMoves[0];
     std::vector<VoteCandidate> candidates{{own.pv[0], own.score, best.completedDepth}};
     std::vector<RankResult> others;
     {
-        std::lock_guard<std::mutex> lock(lastRound.mutex);
-        for (std::size_t r = 1; r < lastRound.results.size(); ++r)
-            if (lastRound.results[r].depth > 0)  // a rank without a completed iteration has no say
-                others.push_back(lastRound.results[r]);
+        std::lock_guard<std::mutex> lock(shared->lastRoundMutex);
+        for (std::size_t r = 1; r < shared->lastRound.size(); ++r)
+            if (shared->lastRound[r].depth > 0)  // a rank without a completed iteration has no say
+                others.push_back(shared->lastRound[r]);
     }
     for (const RankResult& r : others)
         candidates.push_back({Move(r.move), Value(r.score), Depth(r.depth)});

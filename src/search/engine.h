@@ -11,10 +11,17 @@
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
 #include "tablebases/tablebases.h"
+#ifdef CORVATINE_CLUSTER
+#include "search/cluster_search.h"
+#endif
 
 class Engine {
 public:
-    Engine() : threads(*this) {}
+    Engine() : threads(*this) {
+#ifdef CORVATINE_CLUSTER
+        tt.shareEntriesWith(&cluster);
+#endif
+    }
     // Ends a running search and the threads before the tables they use go.
     ~Engine() { threads.setThreadCount(0, 0); }
     Engine(const Engine&) = delete;
@@ -29,4 +36,8 @@ public:
     // search runs.
     Eval::NNUE::NetworkChoice network;
     Tablebases::Registry tablebases;
+#ifdef CORVATINE_CLUSTER
+    // What a cluster run shares with the other ranks.
+    ClusterSearch::ClusterLink cluster;
+#endif
 };

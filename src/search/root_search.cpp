@@ -144,7 +144,7 @@ void MainThread::search() {
     bool reportBest = best != this;
 #ifdef CORVATINE_CLUSTER
     if (rounds && vote && Cluster::isLeader())
-        reportBest |= ClusterSearch::voteOverRanks(*best);
+        reportBest |= engine().cluster.voteOverRanks(*best);
 #endif
 
     previousBestScore = best->rootMoves[0].score;
@@ -274,7 +274,7 @@ void Thread::iterativeDeepening() {
             completedDepth = rootDepth;
 #ifdef CORVATINE_CLUSTER
             if (mainThread)
-                ClusterSearch::publishResult(*this);
+                engine().cluster.publishResult(*this);
 #endif
         }
 

@@ -144,7 +144,7 @@ std::uint64_t ThreadPool::totalNodes() const {
     for (auto& thread : threads)
         sum += thread->nodes.load(std::memory_order_relaxed);
 #ifdef CORVATINE_CLUSTER
-    sum += ClusterSearch::otherRanksNodes();
+    sum += owner.cluster.otherRanksNodes();
 #endif
     return sum;
 }
@@ -154,7 +154,7 @@ std::uint64_t ThreadPool::totalTablebaseHits() const {
     for (auto& thread : threads)
         sum += thread->tablebaseHits.load(std::memory_order_relaxed);
 #ifdef CORVATINE_CLUSTER
-    sum += ClusterSearch::otherRanksTablebaseHits();
+    sum += owner.cluster.otherRanksTablebaseHits();
 #endif
     return sum;
 }

@@ -122,8 +122,8 @@ void TranspositionTable::save(TranspositionEntry* entry, Key key, Value value, b
         assert(entry->depth() == depth && entry->bound() == bound && entry->isPv() == pv &&
                entry->value() == value && entry->eval() == eval);
 #ifdef CORVATINE_CLUSTER
-        if (depth >= ClusterSearch::ShareMinDepth)
-            ClusterSearch::offerEntry(key, *entry);
+        if (sharing && depth >= ClusterSearch::ShareMinDepth)
+            sharing->offerEntry(key, *entry);
 #endif
     }
 }

@@ -8,6 +8,12 @@
 
 #include "board/types.h"
 
+#ifdef CORVATINE_CLUSTER
+namespace ClusterSearch {
+class ClusterLink;
+}
+#endif
+
 // ageBound's fields: the bound in the lowest bits, then the PV flag, then the generation,
 // which counts in steps that leave the other two alone.
 constexpr int BoundMask = 3;
@@ -80,7 +86,15 @@ public:
     std::uint64_t size() const { return clusterCount; }
     std::uint8_t generation() const { return currentGeneration; }
 
+#ifdef CORVATINE_CLUSTER
+    // Deep entries written from now on are offered to the other ranks through `link`.
+    void shareEntriesWith(ClusterSearch::ClusterLink* link) { sharing = link; }
+#endif
+
 private:
+#ifdef CORVATINE_CLUSTER
+    ClusterSearch::ClusterLink* sharing = nullptr;
+#endif
     std::uint64_t clusterCount = 0;
     TranspositionCluster* clusters = nullptr;
     std::uint8_t currentGeneration = 0;  // multiple of 8, lined up with ageBound's age bits
