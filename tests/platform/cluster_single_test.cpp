@@ -9,15 +9,27 @@
 
 namespace {
 
+// An empty value removes the variable.
+void setVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    if (*value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 // The launcher's variables for one of its processes, removed again at the end.
 struct LaunchedAs {
     LaunchedAs(const char* count, const char* number) {
-        setenv("OMPI_COMM_WORLD_SIZE", count, 1);
-        setenv("OMPI_COMM_WORLD_RANK", number, 1);
+        setVariable("OMPI_COMM_WORLD_SIZE", count);
+        setVariable("OMPI_COMM_WORLD_RANK", number);
     }
     ~LaunchedAs() {
-        unsetenv("OMPI_COMM_WORLD_SIZE");
-        unsetenv("OMPI_COMM_WORLD_RANK");
+        setVariable("OMPI_COMM_WORLD_SIZE", "");
+        setVariable("OMPI_COMM_WORLD_RANK", "");
     }
 };
 
