@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 #include "eval/eval_caches.h"
 #include "eval/eval_trace.h"
@@ -97,19 +98,14 @@ std::string Eval::traceEvaluation(const Position& pos, EvalCaches& caches) {
     std::string text = "     Term    |    White    |    Black    |    Total   \n";
     text += "             |   MG    EG  |   MG    EG  |   MG    EG \n";
     text += Rule;
-    text += termRow(trace, "    Material | ", TraceMaterial);
-    text += termRow(trace, "   Imbalance | ", TraceImbalance);
-    text += termRow(trace, "       Pawns | ", Pawn);
-    text += termRow(trace, "     Knights | ", Knight);
-    text += termRow(trace, "     Bishops | ", Bishop);
-    text += termRow(trace, "       Rooks | ", Rook);
-    text += termRow(trace, "      Queens | ", Queen);
-    text += termRow(trace, "    Mobility | ", TraceMobility);
-    text += termRow(trace, " King safety | ", King);
-    text += termRow(trace, "     Threats | ", TraceThreats);
-    text += termRow(trace, "      Passed | ", TracePassed);
-    text += termRow(trace, "       Space | ", TraceSpace);
-    text += termRow(trace, "    Winnable | ", TraceWinnable);
+    static constexpr std::pair<const char*, int> Rows[] = {
+        {"    Material | ", TraceMaterial}, {"   Imbalance | ", TraceImbalance}, {"       Pawns | ", Pawn},
+        {"     Knights | ", Knight},        {"     Bishops | ", Bishop},        {"       Rooks | ", Rook},
+        {"      Queens | ", Queen},         {"    Mobility | ", TraceMobility}, {" King safety | ", King},
+        {"     Threats | ", TraceThreats},  {"      Passed | ", TracePassed},   {"       Space | ", TraceSpace},
+        {"    Winnable | ", TraceWinnable}};
+    for (const auto& [label, term] : Rows)
+        text += termRow(trace, label, term);
     text += Rule;
     text += termRow(trace, "       Total | ", TraceTotal);
 
