@@ -2,8 +2,9 @@
 // of their own, each gives exactly the tree it gives alone.
 #include <gtest/gtest.h>
 
-#include <latch>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -68,11 +69,22 @@ TEST(TwoEngines, SideBySideEachSearchesAsItDoesAlone) {
         alone.push_back(searchOnFreshEngine(run, network));
 
     std::vector<Outcome> together(count);
-    std::latch ready{std::ptrdiff_t(count)};
+    // All start together, so that the searches overlap. A mutex and a condition variable, not
+    // std::latch: the latch's wait once slept for ever in the Windows build under Wine.
+    std::mutex startMutex;
+    std::condition_variable allArrived;
+    std::size_t arrived = 0;
+    auto arriveAndWait = [&] {
+        std::unique_lock<std::mutex> lock(startMutex);
+        if (++arrived == count)
+            allArrived.notify_all();
+        else
+            allArrived.wait(lock, [&] { return arrived == count; });
+    };
     std::vector<std::thread> drivers;
     for (std::size_t i = 0; i < count; ++i)
         drivers.emplace_back([&, i] {
-            ready.arrive_and_wait();  // all start together, so that the searches overlap
+            arriveAndWait();
             together[i] = searchOnFreshEngine(runs[i], network);
         });
     for (std::thread& driver : drivers)
