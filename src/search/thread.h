@@ -131,8 +131,9 @@ public:
     // Recreates the threads (0 destroys them all), then resizes and clears the engine's
     // transposition table and rebuilds its reduction table.
     void setThreadCount(std::size_t n, std::size_t hashMebibytes);
-    // Forgets everything learnt: table, histories, node budget; then reloads the tablebases,
-    // which report to `reporter`.
+    // Forgets everything learnt: table, histories, node budget; the tablebases stay loaded.
+    void forgetLearnt();
+    // forgetLearnt, then reloads the tablebases, which report to `reporter`.
     void clearSearch(const std::string& syzygyPath, Tablebases::TablebaseReporter& reporter);
     // Hands a search to the main thread and returns at once. A state list in `slot` is taken
     // over (the slot becomes empty); an empty slot keeps the game history handed in before.

@@ -41,11 +41,15 @@ void ThreadPool::resetThreads() {
     main()->lastTimeReduction = 1.0;
 }
 
-void ThreadPool::clearSearch(const std::string& syzygyPath, Tablebases::TablebaseReporter& reporter) {
+void ThreadPool::forgetLearnt() {
     endSearch();
     owner.time.availableNodes = 0;
     owner.tt.clear(size());
     resetThreads();
+}
+
+void ThreadPool::clearSearch(const std::string& syzygyPath, Tablebases::TablebaseReporter& reporter) {
+    forgetLearnt();
     Tablebases::init(owner.tablebases, syzygyPath, reporter);
 }
 

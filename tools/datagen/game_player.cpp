@@ -203,7 +203,7 @@ GameRecord playTrainingGame(Engine& engine, const GeneratorSettings& settings, s
         game.startFen = opening.position().toFen();
         game.flags = chess960 ? Training::FlagChess960 : 0;
         GameBoard board(game.startFen, chess960);
-        engine.threads.clearSearch(settings.syzygyPath, generatorListener());
+        engine.threads.forgetLearnt();  // the worker loaded the tablebases once
         SearchResult first = search(engine, board, settings);
         if (std::abs(first.score) > centipawnsToValue(settings.startBound))
             continue;
