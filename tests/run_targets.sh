@@ -53,7 +53,9 @@ same_counts x86-64-v3 build-x86-64-v3/corvatine
 for target in x86-64-v2 x86-64-avx512 x86-64-avx512-vnni; do
     configure build-$target -DCORVATINE_TARGET=$target
     cmake --build build-$target -j"$jobs" --target nnue_tests
-    if refusal=$(build-$target/tests/nnue_tests --gtest_list_tests 2>&1 | grep '^This Corvatine build for'); then
+    # The refusing program exits with a failure, so its words are looked for apart from its status.
+    listing=$(build-$target/tests/nnue_tests --gtest_list_tests 2>&1) || true
+    if refusal=$(grep '^This Corvatine build for' <<<"$listing"); then
         echo "SKIPPED $target network tests: $refusal"
     else
         build-$target/tests/nnue_tests --gtest_brief=1 || fail "$target network tests"
