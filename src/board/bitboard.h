@@ -162,3 +162,13 @@ public:
 private:
     std::uint64_t state;
 };
+
+// A generator seed for item `index` of a run seeded with `seed`, so that runs with nearby
+// seeds (7108, 7109) share no items: seed + index would give run s + 1 the items of run s
+// shifted by one.
+inline std::uint64_t mixSeed(std::uint64_t seed, std::uint64_t index) {
+    std::uint64_t z = seed * 0x9E3779B97F4A7C15ULL + index + 1;  // splitmix64 finaliser
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return (z ^ (z >> 31)) | 1;  // xorshift needs a non-zero state
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "board/bitboard.h"
 
 namespace {
@@ -117,3 +119,13 @@ TEST(Bitboard, Picture) {
 }
 
 }  // namespace
+
+// Runs with nearby seeds must not replay each other's items: a second match or data shard with
+// the next seed is meant to be new games.
+TEST(Bitboard, MixedSeedsOfNearbyRunsNeverCoincide) {
+    std::set<std::uint64_t> seen;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed)
+        for (std::uint64_t index = 0; index < 500; ++index)
+            EXPECT_TRUE(seen.insert(mixSeed(seed, index)).second) << "seed " << seed << " item " << index;
+    EXPECT_NE(mixSeed(0, 0), 0u);
+}

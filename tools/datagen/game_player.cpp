@@ -41,13 +41,6 @@ using Training::PlyRecord;
 // Internal values of a centipawn setting (the engine prints value * 100 / PawnValueEg).
 int centipawnsToValue(int cp) { return cp * PawnValueEg / 100; }
 
-std::uint64_t mixSeed(std::uint64_t seed, std::uint64_t index) {
-    std::uint64_t z = seed * 0x9E3779B97F4A7C15ULL + index + 1;  // splitmix64 finaliser
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return (z ^ (z >> 31)) | 1;  // xorshift needs a non-zero state
-}
-
 // The game so far, kept as a start FEN and its moves so that each search gets the full history
 // (repetitions) in a state list of its own, which the pool takes over.
 class GameBoard {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "board/bitboard.h"
 #include "game_pool.h"
 #include "game_report.h"
 #include "match_statistics.h"
@@ -96,7 +97,7 @@ int playMatch(const MatchSetup& setup) {
     for (int p = 0; p < setup.pairs; ++p)
         for (int g = 0; g < 2; ++g) {
             GameConfig c = setup.game;
-            c.seed = setup.seed + std::uint64_t(p);
+            c.seed = mixSeed(setup.seed, std::uint64_t(p));
             if (!setup.openings.empty())
                 c.startFen = setup.openings[std::size_t(p) % setup.openings.size()];
             const bool firstIsWhite = firstColour(games.size()) == White;

@@ -15,7 +15,7 @@ struct MatchSetup {
     EngineSetup first, second;  // each named
     int pairs = 1;
     std::vector<std::string> openings;  // start FENs, one per pair in turn; empty: game.startFen or random plies
-    std::uint64_t seed = 1;            // pair p uses seed + p
+    std::uint64_t seed = 1;            // pair p's opening is drawn from mixSeed(seed, p)
     int concurrency = 1;
     int progressEvery = 10;  // a progress line after every so many finished games
     bool showMoves = false;  // a line per game with its moves
