@@ -2,6 +2,7 @@
 // short training run that learns.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -129,6 +130,32 @@ TEST(Trainer, AShortRunLowersTheValidationLoss) {
     EXPECT_LT(after, before * 0.5) << before << " -> " << after;
     // What the engine will compute is close to what was trained.
     EXPECT_NEAR(trainer.quantisedLoss(validation, quantise(net)), after, after * 0.1 + 1e-4);
+}
+
+// Training through the rounding: the forward pass is then the exported integer network's, before
+// training and after a few steps have moved the float parameters off the file's steps.
+TEST(Trainer, QuantiseAwareTrainingComputesTheExportedNetwork) {
+    const std::vector<TrainingPosition> training = materialFixture(2048, 8), validation = materialFixture(500, 9);
+    FloatNetwork net = randomNetwork(12);
+    TrainerSettings settings;
+    settings.threads = 2;
+    settings.batchSize = 256;
+    settings.quantiseAware = true;
+    Trainer trainer(net, settings);
+    EXPECT_NEAR(trainer.validationLoss(validation), trainer.quantisedLoss(validation, quantise(net)), 1e-9);
+    const double before = trainer.validationLoss(validation);
+    for (int epoch = 0; epoch < 2; ++epoch)
+        trainer.trainEpoch(training, 1e-3f, nullptr);
+    const double after = trainer.validationLoss(validation);
+    EXPECT_LT(after, before);
+    EXPECT_NEAR(after, trainer.quantisedLoss(validation, quantise(net)), 1e-9);
+
+    // Without it the float network's loss is not the file's.
+    FloatNetwork plain = randomNetwork(12);
+    settings.quantiseAware = false;
+    Trainer floatTrainer(plain, settings);
+    EXPECT_GT(std::abs(floatTrainer.validationLoss(validation) - floatTrainer.quantisedLoss(validation, quantise(plain))),
+              1e-6);
 }
 
 // The positions beyond the last whole batch are trained with it, not dropped.

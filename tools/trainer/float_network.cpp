@@ -124,4 +124,34 @@ int quantisedEvaluate(const NetworkFile::NetworkImage& image, const FeatureLists
     return out / 16;
 }
 
+float roundedFeatureWeight(float v) { return float(quantiseTo<std::int16_t>(v, FeatureQuant)) / FeatureQuant; }
+
+void roundSmallLayers(const FloatNetwork& from, FloatNetwork& to) {
+    for (int j = 0; j < Half; ++j)
+        to.featureBiases[j] = roundedFeatureWeight(from.featureBiases[j]);
+    for (int i = 0; i < Hidden; ++i) {
+        to.biases1[i] = float(quantiseTo<std::int32_t>(from.biases1[i], HiddenBiasQuant)) / HiddenBiasQuant;
+        to.biases2[i] = float(quantiseTo<std::int32_t>(from.biases2[i], HiddenBiasQuant)) / HiddenBiasQuant;
+        to.weights3[i] = float(quantiseWeight8(from.weights3[i], OutputQuant / FeatureQuant)) * FeatureQuant / OutputQuant;
+    }
+    for (int k = 0; k < Hidden * Inputs; ++k)
+        to.weights1[k] = float(quantiseWeight8(from.weights1[k], HiddenWeightQuant)) / HiddenWeightQuant;
+    for (int k = 0; k < Hidden * Hidden; ++k)
+        to.weights2[k] = float(quantiseWeight8(from.weights2[k], HiddenWeightQuant)) / HiddenWeightQuant;
+    to.bias3[0] = float(quantiseTo<std::int32_t>(from.bias3[0], OutputQuant)) / OutputQuant;
+}
+
+// The sums of rounded parameters and activations are whole numbers of file units up to the
+// float error, so rounding them to those units first makes the integer steps below exact.
+float roundedInput(float accumulator) {
+    return float(std::clamp(std::lround(accumulator * FeatureQuant), 0L, 127L)) / FeatureQuant;
+}
+
+float roundedActivation(float sum) {
+    const long units = std::lround(double(sum) * HiddenBiasQuant) + ShiftRounding;
+    return float(std::clamp(units >> 6, 0L, 127L)) / FeatureQuant;
+}
+
+float roundedOutput(float sum) { return float(std::lround(double(sum) * OutputQuant) / 16); }
+
 }  // namespace Training

@@ -55,4 +55,15 @@ FloatNetwork dequantise(const NetworkFile::NetworkImage& image);
 // The engine's raw network value for the position (integer arithmetic, bit-exact).
 int quantisedEvaluate(const NetworkFile::NetworkImage& image, const FeatureLists& features);
 
+// The float network as the exported file holds it, for training that sees the rounding: a
+// feature row's or the feature biases' value, the biases and weights of the small layers (into
+// `to`, whose feature blocks are left alone), and the integer layers' outputs: the clamped
+// first-layer input from its accumulator, a hidden unit from its sum, the raw value from the
+// output's sum. With these a float forward pass computes exactly the engine's value.
+float roundedFeatureWeight(float v);
+void roundSmallLayers(const FloatNetwork& from, FloatNetwork& to);
+float roundedInput(float accumulator);
+float roundedActivation(float sum);
+float roundedOutput(float sum);
+
 }  // namespace Training

@@ -30,20 +30,23 @@ struct Activations {
     float hidden1[Hidden], active1[Hidden], hidden2[Hidden], active2[Hidden];
 };
 
-// A hidden layer: its sums and their clamps into 0..1.
-void clippedAffine(const float* weights, const float* biases, const float* input, int inputs, float* sums,
-                   float* clipped) {
+// A hidden layer: its sums and their clamps into 0..1 (or the engine's integer steps of them).
+void clippedAffine(const float* weights, const float* biases, const float* input, int inputs, bool rounded,
+                   float* sums, float* clipped) {
     for (int i = 0; i < Hidden; ++i) {
         const float* w = weights + i * inputs;
         float sum = biases[i];
         for (int j = 0; j < inputs; ++j)
             sum += w[j] * input[j];
         sums[i] = sum;
-        clipped[i] = std::clamp(sum, 0.0f, 1.0f);
+        clipped[i] = rounded ? roundedActivation(sum) : std::clamp(sum, 0.0f, 1.0f);
     }
 }
 
-float forward(const FloatNetwork& net, const float* effective, const FeatureLists& features, Activations& a) {
+// The network's raw value. `net` gives the small layers; with `rounded` they and `effective`
+// hold the file's values, and the activations are rounded as the engine's are.
+float forward(const FloatNetwork& net, const float* effective, const FeatureLists& features, bool rounded,
+              Activations& a) {
     for (int side = 0; side < 2; ++side) {
         float* acc = a.accumulator[side];
         // In tiles that stay in vector registers while every row is added.
@@ -59,14 +62,14 @@ float forward(const FloatNetwork& net, const float* effective, const FeatureList
             std::memcpy(acc + t, sum, sizeof sum);
         }
         for (int j = 0; j < Half; ++j)
-            a.input[side * Half + j] = std::clamp(acc[j], 0.0f, 1.0f);
+            a.input[side * Half + j] = rounded ? roundedInput(acc[j]) : std::clamp(acc[j], 0.0f, 1.0f);
     }
-    clippedAffine(net.weights1.data(), net.biases1.data(), a.input, Inputs, a.hidden1, a.active1);
-    clippedAffine(net.weights2.data(), net.biases2.data(), a.active1, Hidden, a.hidden2, a.active2);
+    clippedAffine(net.weights1.data(), net.biases1.data(), a.input, Inputs, rounded, a.hidden1, a.active1);
+    clippedAffine(net.weights2.data(), net.biases2.data(), a.active1, Hidden, rounded, a.hidden2, a.active2);
     float out = net.bias3[0];
     for (int j = 0; j < Hidden; ++j)
         out += net.weights3[j] * a.active2[j];
-    return out * OutputValues;
+    return rounded ? roundedOutput(out) : out * OutputValues;
 }
 
 bool inside(float v) { return v > 0.0f && v < 1.0f; }
@@ -117,13 +120,15 @@ struct Trainer::ThreadScratch {
 Trainer::Trainer(FloatNetwork& network, const TrainerSettings& s)
     : net(network), settings(s), pool(s.threads), effective(net.featureWeights.size()), rowSamples(Features),
       shuffleSeed(s.seed) {
+    rounded.featureWeights.clear();  // only its small layers are used
+    rounded.factorWeights.clear();
     for (std::vector<float>* block : net.blocks()) {
         moment1.emplace_back(block->size(), 0.0f);
         moment2.emplace_back(block->size(), 0.0f);
     }
     for (int t = 0; t < pool.size(); ++t)
         scratch.push_back(std::make_unique<ThreadScratch>());
-    pool.run([&](int t) { refreshEffectiveWeights(t); });
+    refreshForwardWeights();
 }
 
 Trainer::~Trainer() = default;
@@ -133,10 +138,22 @@ void Trainer::refreshEffectiveWeights(int thread) {
         const float* w = &net.featureWeights[f * Half];
         const float* factor = &net.factorWeights[(f % FactorRows) * Half];
         float* e = &effective[f * Half];
-        for (int j = 0; j < Half; ++j)
-            e[j] = w[j] + factor[j];
+        if (settings.quantiseAware)
+            for (int j = 0; j < Half; ++j)
+                e[j] = roundedFeatureWeight(w[j] + factor[j]);
+        else
+            for (int j = 0; j < Half; ++j)
+                e[j] = w[j] + factor[j];
     }
 }
+
+void Trainer::refreshForwardWeights() {
+    pool.run([&](int t) { refreshEffectiveWeights(t); });
+    if (settings.quantiseAware)
+        roundSmallLayers(net, rounded);
+}
+
+const FloatNetwork& Trainer::forwardLayers() const { return settings.quantiseAware ? rounded : net; }
 
 float Trainer::lambdaOf(int epoch) const {
     if (!settings.lambdaEnd)
@@ -188,6 +205,8 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
             }
         refreshEffectiveWeights(t);
     });
+    if (settings.quantiseAware)
+        roundSmallLayers(net, rounded);
 
     batchLoss = 0;
     for (auto& s : scratch)
@@ -220,6 +239,8 @@ void Trainer::backward(const std::vector<TrainingPosition>& positions, const std
     // engine's first layer skips.
     const float sparsity = settings.inputSparsity * perPosition;
     const float lambda = lambdaOf(epochs);
+    // Rounded layers pass their gradients on as if the rounding were not there.
+    const FloatNetwork& layers = forwardLayers();
     std::vector<std::pair<int, std::uint32_t>> sorted(static_cast<std::size_t>(count));
     for (int b = 0; b < count; ++b)
         sorted[std::size_t(b)] = {kingKey(positions[order[b]]), order[b]};
@@ -248,7 +269,7 @@ void Trainer::backward(const std::vector<TrainingPosition>& positions, const std
                 prefetchRows(effective.data(), nextFeatures);
                 prefetchRows(s.featureGradient.data(), nextFeatures);
             }
-            const float value = forward(net, effective.data(), features, a);
+            const float value = forward(layers, effective.data(), features, settings.quantiseAware, a);
             float valueGradient;
             s.loss += loss(value, p, lambda, &valueGradient);
             const float outGradient = valueGradient * OutputValues * perPosition;
@@ -257,7 +278,7 @@ void Trainer::backward(const std::vector<TrainingPosition>& positions, const std
             float hidden2Gradient[Hidden], hidden1Gradient[Hidden] = {};
             for (int i = 0; i < Hidden; ++i) {
                 g.weights3[i] += outGradient * a.active2[i];
-                hidden2Gradient[i] = inside(a.hidden2[i]) ? outGradient * net.weights3[i] : 0.0f;
+                hidden2Gradient[i] = inside(a.hidden2[i]) ? outGradient * layers.weights3[i] : 0.0f;
             }
             for (int i = 0; i < Hidden; ++i) {
                 if (hidden2Gradient[i] == 0.0f)
@@ -265,7 +286,7 @@ void Trainer::backward(const std::vector<TrainingPosition>& positions, const std
                 g.biases2[i] += hidden2Gradient[i];
                 for (int j = 0; j < Hidden; ++j) {
                     g.weights2[i * Hidden + j] += hidden2Gradient[i] * a.active1[j];
-                    hidden1Gradient[j] += hidden2Gradient[i] * net.weights2[i * Hidden + j];
+                    hidden1Gradient[j] += hidden2Gradient[i] * layers.weights2[i * Hidden + j];
                 }
             }
             std::fill(inputGradient, inputGradient + Inputs, 0.0f);
@@ -275,7 +296,7 @@ void Trainer::backward(const std::vector<TrainingPosition>& positions, const std
                 const float d = hidden1Gradient[i];
                 g.biases1[i] += d;
                 float* gw = &g.weights1[i * Inputs];
-                const float* w = &net.weights1[i * Inputs];
+                const float* w = &layers.weights1[i * Inputs];
                 for (int j = 0; j < Inputs; ++j) {
                     gw[j] += d * a.input[j];
                     inputGradient[j] += d * w[j];
@@ -394,7 +415,8 @@ double Trainer::validationLoss(const std::vector<TrainingPosition>& positions) {
         Activations a;
         for (std::size_t i = std::size_t(t); i < positions.size(); i += std::size_t(pool.size())) {
             extractFeatures(positions[i], features);
-            sums[std::size_t(t)] += loss(forward(net, effective.data(), features, a), positions[i], lambda, nullptr);
+            const float value = forward(forwardLayers(), effective.data(), features, settings.quantiseAware, a);
+            sums[std::size_t(t)] += loss(value, positions[i], lambda, nullptr);
         }
     });
     return positions.empty() ? 0.0 : std::accumulate(sums.begin(), sums.end(), 0.0) / double(positions.size());
@@ -451,7 +473,7 @@ bool Trainer::loadCheckpoint(const std::string& path) {
     // The rows' sample counts came later: a checkpoint without them counts from zero again.
     if (!read(rowSamples.data(), rowSamples.size() * sizeof(std::uint64_t)))
         std::fill(rowSamples.begin(), rowSamples.end(), 0);
-    pool.run([&](int t) { refreshEffectiveWeights(t); });
+    refreshForwardWeights();
     return true;
 }
 

@@ -28,6 +28,9 @@ struct TrainerSettings {
     double featureDecayHalflife = 0;
     float inputSparsity = 0.0f;  // weight of the L1 penalty on the first layer's clamped outputs
     bool mirror = true;  // train on the mirror image (files a and h swapped) of half the samples
+    // The forward passes (validation too) compute the exported file's integer network exactly;
+    // the float parameters take the gradients as if the rounding were not there.
+    bool quantiseAware = false;
     std::uint64_t seed = 1;
 };
 
@@ -70,12 +73,15 @@ private:
     template <typename Use>
     void reduceGradients(bool countSamples, Use&& use);
     void refreshEffectiveWeights(int thread);
+    void refreshForwardWeights();  // every thread's effective rows, then the rounded small layers
+    const FloatNetwork& forwardLayers() const;  // the small layers the forward passes read
     float loss(float networkValue, const TrainingPosition& p, float lambda, float* gradient) const;
 
     FloatNetwork& net;
     TrainerSettings settings;
     WorkerPool pool;
     std::vector<float> effective;  // feature weights plus the factor row: what the forward pass reads
+    FloatNetwork rounded;  // with quantiseAware: the small layers as the file holds them
     std::vector<std::vector<float>> moment1, moment2;  // Adam's, one per parameter block
     std::vector<std::uint64_t> rowSamples;  // per feature row: the samples it was active in so far
     std::int64_t step = 0;

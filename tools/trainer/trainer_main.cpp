@@ -69,6 +69,8 @@ Arguments parseArguments(int argc, char* argv[]) {
     number(app, "--input-sparsity", a.settings.inputSparsity, "L1 penalty on the first layer's clamped outputs");
     app.add_flag("--no-mirror", [&](std::int64_t) { a.settings.mirror = false; },
                  "Do not train on the mirror image of half the samples");
+    app.add_flag("--quantise-aware", a.settings.quantiseAware,
+                 "Train through the exported network's rounding: the forward passes compute its integer values");
     number(app, "--threads", a.settings.threads, "Worker threads (default: one per core)");
     number(app, "--seed", a.settings.seed, "Seed of the initial weights and the sample order");
     number(app, "--validation-every", a.validationEvery, "One game in this many goes to validation (0: none)");
