@@ -45,6 +45,12 @@ void initialiseNetwork(FloatNetwork& net, std::uint64_t seed) {
     net.bias3[0] = 0.0f;
 }
 
+void releaseFeatureBlocks(FloatNetwork& net) {
+    // Moving an empty vector in frees the storage, which clear() would keep.
+    net.featureWeights = std::vector<float>();
+    net.factorWeights = std::vector<float>();
+}
+
 void clipToQuantisedRange(FloatNetwork& net) {
     for (float& w : net.weights1)
         w = std::clamp(w, -MaxHiddenWeight, MaxHiddenWeight);

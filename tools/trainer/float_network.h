@@ -45,6 +45,10 @@ struct FloatNetwork {
 
 void initialiseNetwork(FloatNetwork& net, std::uint64_t seed);
 
+// Frees the feature weights and the factor (their memory too) of a network of which only the
+// small layers are used.
+void releaseFeatureBlocks(FloatNetwork& net);
+
 // Keeps the hidden and output weights within what the 8-bit file fields hold.
 void clipToQuantisedRange(FloatNetwork& net);
 

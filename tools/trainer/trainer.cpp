@@ -111,17 +111,13 @@ struct Trainer::ThreadScratch {
     FloatNetwork smallGradients;  // only the small blocks are used; the big ones stay empty
     double loss = 0;
 
-    ThreadScratch() {
-        smallGradients.featureWeights.clear();
-        smallGradients.factorWeights.clear();
-    }
+    ThreadScratch() { releaseFeatureBlocks(smallGradients); }
 };
 
 Trainer::Trainer(FloatNetwork& network, const TrainerSettings& s)
     : net(network), settings(s), pool(s.threads), effective(net.featureWeights.size()), rowSamples(Features),
       shuffleSeed(s.seed) {
-    rounded.featureWeights.clear();  // only its small layers are used
-    rounded.factorWeights.clear();
+    releaseFeatureBlocks(rounded);  // only its small layers are used
     for (std::vector<float>* block : net.blocks()) {
         moment1.emplace_back(block->size(), 0.0f);
         moment2.emplace_back(block->size(), 0.0f);
