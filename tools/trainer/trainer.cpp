@@ -143,10 +143,14 @@ void Trainer::refreshEffectiveWeights(int thread) {
     }
 }
 
-void Trainer::refreshForwardWeights() {
-    pool.run([&](int t) { refreshEffectiveWeights(t); });
+void Trainer::refreshRoundedLayers() {
     if (settings.quantiseAware)
         roundSmallLayers(net, rounded);
+}
+
+void Trainer::refreshForwardWeights() {
+    pool.run([&](int t) { refreshEffectiveWeights(t); });
+    refreshRoundedLayers();
 }
 
 const FloatNetwork& Trainer::forwardLayers() const { return settings.quantiseAware ? rounded : net; }
@@ -201,8 +205,7 @@ void Trainer::trainBatch(const std::vector<TrainingPosition>& positions, const s
             }
         refreshEffectiveWeights(t);
     });
-    if (settings.quantiseAware)
-        roundSmallLayers(net, rounded);
+    refreshRoundedLayers();
 
     batchLoss = 0;
     for (auto& s : scratch)

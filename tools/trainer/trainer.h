@@ -73,6 +73,7 @@ private:
     template <typename Use>
     void reduceGradients(bool countSamples, Use&& use);
     void refreshEffectiveWeights(int thread);
+    void refreshRoundedLayers();   // with quantiseAware: the small layers as the file holds them
     void refreshForwardWeights();  // every thread's effective rows, then the rounded small layers
     const FloatNetwork& forwardLayers() const;  // the small layers the forward passes read
     float loss(float networkValue, const TrainingPosition& p, float lambda, float* gradient) const;
