@@ -102,9 +102,13 @@ TEST_F(ThreadPoolTest, HelpersEndWhenTheMainThreadReachesItsLimit) {
         SearchLimits limits = depthLimit(3);
         limits.infinite = !ponder;
         startSearch({StartFen, {}}, limits, testOptions(), ponder);
-        // Generous: only the order of events counts.
+        // Generous: only the order of events counts. The main thread wakes the helpers once it
+        // starts, so they are seen to have counted nodes before they are waited for to go idle.
         const TimePoint deadline = now() + 20000;
-        while ((testEngine().threads.at(1)->isBusy() || testEngine().threads.at(2)->isBusy()) && now() < deadline)
+        auto helper = [&](std::size_t i) { return testEngine().threads.at(i); };
+        while ((helper(1)->nodes == 0 || helper(2)->nodes == 0) && now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while ((helper(1)->isBusy() || helper(2)->isBusy()) && now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_FALSE(testEngine().threads.at(1)->isBusy());
         EXPECT_FALSE(testEngine().threads.at(2)->isBusy());
