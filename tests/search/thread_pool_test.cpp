@@ -110,8 +110,8 @@ TEST_F(ThreadPoolTest, HelpersEndWhenTheMainThreadReachesItsLimit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         while ((helper(1)->isBusy() || helper(2)->isBusy()) && now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_FALSE(testEngine().threads.at(1)->isBusy());
-        EXPECT_FALSE(testEngine().threads.at(2)->isBusy());
+        EXPECT_FALSE(helper(1)->isBusy());
+        EXPECT_FALSE(helper(2)->isBusy());
         EXPECT_TRUE(testEngine().threads.main()->isBusy()) << "the answer still waits for stop";
         testEngine().threads.stopSearch();
         testEngine().threads.waitForSearchFinished();
