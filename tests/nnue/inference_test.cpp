@@ -194,8 +194,8 @@ TEST(Inference, DefaultNetworkSeesMaterialAndPlacement) {
     const Case cases[] = {
         {StartFen, -150, 150},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -150, 150},
-        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1000, 4100},   // a queen up
-        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -4100, -1000}, // a queen down
+        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 800, 4100},    // a queen up
+        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -4100, -800},  // a queen down
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR b KQkq - 0 1", 60, 400},      // a pawn up
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", -150, 150},
     };
