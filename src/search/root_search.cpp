@@ -289,8 +289,14 @@ void Thread::iterativeDeepening() {
         if (!mainThread)
             continue;
 
-        if (limitedStrength && rootDepth == level + 1)
+        if (limitedStrength && rootDepth == level + 1) {
             weakerMove = pickWeakerMove(rootMoves, level, lines, mainThread->weakeningRandom);
+            // The move is chosen: deeper iterations would only spend the clock, and a level
+            // that keeps thinking plays the stronger the longer the game's clock. Analysis
+            // (infinite) keeps deepening for the user; a ponder search waits for its ponderhit.
+            if (!limits.infinite)
+                break;
+        }
 
         if (limits.usesTimeManagement() && !pool.stop && !mainThread->stopWhenPonderhit)
             timeReduction = mainThread->manageTime(bestValue, mainThread->iterationScores[iterIndex],

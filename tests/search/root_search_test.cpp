@@ -226,9 +226,24 @@ TEST(RootSearch, LowSkillSearchesFourLinesAndReportsOneOfThem) {
             EXPECT_EQ(report.bestMoveText(), "d1d5");
         } else
             EXPECT_GE(scored, 4) << "lines searched at skill 0";
-        EXPECT_EQ(report.lines.size(), 3u) << "the info block still shows one line";
+        // One line per iteration, not four; level 0 chooses its move after depth 1 and ends there.
+        EXPECT_EQ(report.lines.size(), skill == 20 ? 3u : 1u) << "skill " << skill;
         EXPECT_EQ(report.bestMoveText(), moveToText(rootMoves[0].pv[0], false));
     }
+}
+
+TEST(RootSearch, LimitedStrengthEndsOnceItsMoveIsChosen) {
+    // Skill level 2 picks its move after depth 3: with an hour on the clock the search ends
+    // there instead of spending the clock on iterations whose result it would not play.
+    SearchOptions options = testOptions();
+    options.skillLevel = 2;
+    SearchLimits limits;
+    limits.time[White] = limits.time[Black] = 3600000;
+    limits.clockGiven = true;
+    const SearchReport report = searchReport({StartFen, {"e2e4"}}, limits, options);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_EQ(report.lines.back().depth, 3);
+    ASSERT_EQ(report.bestMoves.size(), 1u);
 }
 
 TEST(RootSearch, ClockInNodesStopsTheSearch) {
