@@ -40,21 +40,22 @@ constexpr const char* Details =
     "can float as a check on the anchors. Without anchors the ratings average 0.\n"
     "Intervals: the 95% interval of a fitted rating is +-1.96 standard errors from the inverse of the observed "
     "information (the curvature of the log-likelihood at its peak, anchors fixed). It is the primary one: "
-    "exact to compute, repeatable, and it takes each player's opponents into account. Since a draw is taken for "
-    "a coin flip's uncertainty it is a little wide where draws are common. --bootstrap N adds the 2.5% and 97.5% "
-    "points of N refits on games drawn with replacement, as a check that needs no model of the spread.\n"
+    "exact to compute, repeatable, and it takes each player's opponents into account. The games are taken as "
+    "independent, and a draw as half a win and half a loss, which gives it more spread than it has: where draws "
+    "are common the interval is a little wide, on the safe side. --bootstrap N adds the 2.5% and 97.5% points of "
+    "N refits on games drawn with replacement, as a check that needs no model of the spread.\n"
     "Bounds: a player who won (lost) every game against the rated players has no finite rating; it is shown as "
     "'> R' ('< R'), R being the rating at which that clean score had a 5% chance (a one-sided 95% bound). "
     "Players without games linking them to the anchors are listed as not connected.\n";
 
 void describe(CLI::App& app, Settings& s) {
     app.footer(Details);
-    app.add_option("files", s.files, "PGN files ('-' for standard input)")->required()->type_name("FILE...");
+    app.add_option("files", s.files, "PGN files ('-' for standard input)")->required()->type_name("FILE");
     app.add_option("--tc", s.timeControl, "Only games whose TimeControl tag is this (e.g. 60+0.6)");
     app.add_option("--anchor", s.anchors, "A player held at a rating, NAME=ELO (repeatable)")->type_name("NAME=ELO");
     CommandLine::number(app, "--bootstrap", s.bootstrap, "Refits on resampled games for percentile intervals (0: none)");
     CommandLine::number(app, "--seed", s.seed, "Seed of the resampling");
-    app.add_option("--csv", s.csvFile, "Also write the ratings table to this CSV file");
+    app.add_option("--csv", s.csvFile, "Also write the ratings table to this CSV file")->type_name("FILE");
     app.add_flag("--pairs", s.pairs, "Also print the results of every pair of players");
 }
 
