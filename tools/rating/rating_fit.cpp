@@ -205,63 +205,72 @@ Groups findGroups(const ResultsTable& results, const std::vector<Anchor>& anchor
     return g;
 }
 
-// Step 2: the fit of the group and its intervals. Without anchors the reference player is held
-// at 0 for the fit, and the ratings and their variances are then taken about the group's mean.
-void fitGroup(const ResultsTable& results, const std::vector<Anchor>& anchors, const Groups& g,
-              std::vector<PlayerRating>& out) {
+// Step 2: the maximum of the likelihood over the group's free players, and the covariance of
+// their ratings. The anchors are held at their ratings; without anchors, the reference player
+// at 0.
+struct GroupFit {
+    std::vector<double> ratings;
+    std::vector<int> slot;  // of a free player; -1 for a fixed one
+    SquareMatrix covariance;
+
+    double cov(int p, int q) const {
+        const int a = slot[std::size_t(p)], b = slot[std::size_t(q)];
+        return a < 0 || b < 0 ? 0.0 : covariance(a, b);
+    }
+};
+
+GroupFit maximiseGroup(const ResultsTable& results, const std::vector<Anchor>& anchors, const Groups& g) {
     const int n = results.players();
-    std::vector<double> ratings(std::size_t(n), 0.0);
-    std::vector<int> slot(std::size_t(n), -1);
+    GroupFit f{std::vector<double>(std::size_t(n), 0.0), std::vector<int>(std::size_t(n), -1), SquareMatrix(0)};
     std::vector<bool> fixed(std::size_t(n), false);
+    double start = 0;
     for (const Anchor& a : anchors) {
-        ratings[std::size_t(a.player)] = a.rating;
+        f.ratings[std::size_t(a.player)] = a.rating;
         fixed[std::size_t(a.player)] = true;
-        out[std::size_t(a.player)] = {RatingKind::Anchored, a.rating, a.rating, a.rating};
+        start += a.rating / double(anchors.size());
     }
     fixed[std::size_t(g.reference.front())] = true;
-    double start = 0;
-    for (const Anchor& a : anchors)
-        start += a.rating / double(anchors.size());
     int freeCount = 0;
     for (int p = 0; p < n; ++p)
         if (g.fitted[std::size_t(p)] && !fixed[std::size_t(p)]) {
-            slot[std::size_t(p)] = freeCount++;
-            ratings[std::size_t(p)] = start;
+            f.slot[std::size_t(p)] = freeCount++;
+            f.ratings[std::size_t(p)] = start;
         }
-    const LikelihoodFit fit(results, g.fitted, slot, freeCount);
-    fit.maximise(ratings);
-    const SquareMatrix covariance = Cholesky(fit.curvature(ratings).information).inverse();
-    const auto cov = [&](int p, int q) {
-        const int a = slot[std::size_t(p)], b = slot[std::size_t(q)];
-        return a < 0 || b < 0 ? 0.0 : covariance(a, b);
-    };
+    const LikelihoodFit fit(results, g.fitted, f.slot, freeCount);
+    fit.maximise(f.ratings);
+    f.covariance = Cholesky(fit.curvature(f.ratings).information).inverse();
+    return f;
+}
 
+// Step 3: the group's ratings with their intervals. Without anchors they are taken about the
+// group's mean, with the variance of each rating less that mean.
+void reportGroup(const GroupFit& f, const std::vector<Anchor>& anchors, const Groups& g, std::vector<PlayerRating>& out) {
     std::vector<int> members;
-    for (int p = 0; p < n; ++p)
-        if (g.fitted[std::size_t(p)])
-            members.push_back(p);
+    for (std::size_t p = 0; p < g.fitted.size(); ++p)
+        if (g.fitted[p])
+            members.push_back(int(p));
     double shift = 0, meanCovariance = 0;
-    std::vector<double> rowMean(std::size_t(n), 0.0);
+    std::vector<double> rowMean(g.fitted.size(), 0.0);
     if (anchors.empty()) {
         const double m = double(members.size());
         for (int p : members) {
-            shift += ratings[std::size_t(p)] / m;
+            shift += f.ratings[std::size_t(p)] / m;
             for (int q : members)
-                rowMean[std::size_t(p)] += cov(p, q) / m;
+                rowMean[std::size_t(p)] += f.cov(p, q) / m;
             meanCovariance += rowMean[std::size_t(p)] / m;
         }
     }
     for (int p : members) {
-        if (fixed[std::size_t(p)] && !anchors.empty())
-            continue;
-        const double variance = cov(p, p) - 2 * rowMean[std::size_t(p)] + meanCovariance;
+        const double variance = f.cov(p, p) - 2 * rowMean[std::size_t(p)] + meanCovariance;
         const double margin = Normal95 * std::sqrt(std::max(0.0, variance));
-        const double r = ratings[std::size_t(p)] - shift;
+        const double r = f.ratings[std::size_t(p)] - shift;
         out[std::size_t(p)] = {RatingKind::Fitted, r, r - margin, r + margin};
     }
+    for (const Anchor& a : anchors)
+        out[std::size_t(a.player)] = {RatingKind::Anchored, a.rating, a.rating, a.rating};
 }
 
-// Step 3: the bounds of the connected players outside the group, from their games against it.
+// Step 4: the bounds of the connected players outside the group, from their games against it.
 void boundOthers(const ResultsTable& results, const Groups& g, std::vector<PlayerRating>& out) {
     const int n = results.players();
     for (int p = 0; p < n; ++p) {
@@ -299,7 +308,7 @@ std::vector<PlayerRating> fitRatings(const ResultsTable& results, const std::vec
     if (results.players() == 0)
         return out;
     const Groups g = findGroups(results, anchors);
-    fitGroup(results, anchors, g, out);
+    reportGroup(maximiseGroup(results, anchors, g), anchors, g, out);
     boundOthers(results, g, out);
     return out;
 }

@@ -15,6 +15,7 @@ struct Anchor {
     double rating = 0;
 };
 
+// The report names the kinds in this order.
 enum class RatingKind {
     Fitted,        // the maximum-likelihood rating with its 95% interval
     Anchored,      // held at the given rating

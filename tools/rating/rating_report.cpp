@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numeric>
 
 namespace {
@@ -29,22 +30,27 @@ bool isBound(RatingKind kind) {
     return kind == RatingKind::LowerBound || kind == RatingKind::UpperBound;
 }
 
+// The CSV's name and the table's note for each kind, in the order of RatingKind.
+struct KindText {
+    const char* csvName;
+    const char* note;
+};
+constexpr KindText KindTexts[] = {
+    {"fitted", ""},
+    {"anchor", "anchor"},
+    {"lower_bound", "won all its games against rated players: one-sided 95% bound"},
+    {"upper_bound", "lost all its games against rated players: one-sided 95% bound"},
+    {"no_finite_link", "linked to rated players only through bounded ones"},
+    {"not_connected", "not connected to the rated players"},
+};
+static_assert(std::size(KindTexts) == std::size_t(RatingKind::NotConnected) + 1);
+
+const KindText& textOf(RatingKind kind) {
+    return KindTexts[std::size_t(kind)];
+}
+
 std::string note(const RatingReport& report, RatingKind kind) {
-    switch (kind) {
-    case RatingKind::Fitted:
-        return "";
-    case RatingKind::Anchored:
-        return "anchor";
-    case RatingKind::LowerBound:
-        return "won every game against the rated: one-sided 95% bound";
-    case RatingKind::UpperBound:
-        return "lost every game against the rated: one-sided 95% bound";
-    case RatingKind::NoFiniteLink:
-        return "linked to the rated only through players with a bound";
-    case RatingKind::NotConnected:
-        break;
-    }
-    return report.anchored ? "not connected to an anchor" : "not connected to the rated";
+    return kind == RatingKind::NotConnected && report.anchored ? "not connected to an anchor" : textOf(kind).note;
 }
 
 // Games, score % and W/D/L.
@@ -82,24 +88,6 @@ std::string csvField(const std::string& text) {
     for (char c : text)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + '"';
-}
-
-const char* kindName(RatingKind kind) {
-    switch (kind) {
-    case RatingKind::Fitted:
-        return "fitted";
-    case RatingKind::Anchored:
-        return "anchor";
-    case RatingKind::LowerBound:
-        return "lower_bound";
-    case RatingKind::UpperBound:
-        return "upper_bound";
-    case RatingKind::NoFiniteLink:
-        return "no_finite_link";
-    case RatingKind::NotConnected:
-        break;
-    }
-    return "not_connected";
 }
 
 }  // namespace
@@ -162,7 +150,7 @@ void writeRatingsCsv(std::ostream& out, const RatingReport& report) {
         row.push_back(rated || isBound(r.kind) ? fixed(r.rating) : "");
         row.push_back(rated || r.kind == RatingKind::LowerBound ? fixed(r.low) : "");
         row.push_back(rated || r.kind == RatingKind::UpperBound ? fixed(r.high) : "");
-        row.push_back(kindName(r.kind));
+        row.push_back(textOf(r.kind).csvName);
         if (!report.bootstrap.empty()) {
             const Interval& b = report.bootstrap[std::size_t(p)];
             const bool shown = r.kind == RatingKind::Fitted;
