@@ -1,10 +1,10 @@
 #!/bin/sh
 # The tools' command lines: help, refused arguments and their exit status, exact whole numbers,
 # and what a run leaves behind (no output file for a missing network, one CSV header, a warning
-# for too small a data set).
-# Usage: command_line_test.sh DATAGEN CORPUS_CONVERT TRAINER SELFPLAY SCRATCH_DIR
+# for too small a data set, a rating table in CSV).
+# Usage: command_line_test.sh DATAGEN CORPUS_CONVERT TRAINER SELFPLAY RATING SCRATCH_DIR
 set -u
-datagen=$1 corpus_convert=$2 trainer=$3 selfplay=$4 dir=$5
+datagen=$1 corpus_convert=$2 trainer=$3 selfplay=$4 rating=$5 dir=$6
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 # status EXPECTED COMMAND...: the command's exit status must be EXPECTED.
@@ -15,9 +15,9 @@ status() {
     actual=$?
     [ "$actual" = "$expected" ] || { fail "exit status $actual, not $expected: $*"; cat "$dir/err.txt"; }
 }
-mkdir -p "$dir" && cd "$dir" && rm -f games.bin seed-a.bin seed-b.bin none.bin loss.csv net.nnue
+mkdir -p "$dir" && cd "$dir" && rm -f games.bin seed-a.bin seed-b.bin none.bin loss.csv net.nnue ratings.csv
 
-for tool in "$datagen" "$corpus_convert" "$trainer" "$selfplay"; do
+for tool in "$datagen" "$corpus_convert" "$trainer" "$selfplay" "$rating"; do
     status 0 "$tool" --help
     grep -q -- '--help' out.txt || fail "$tool --help printed no options"
     status 2 "$tool" --no-such-flag
@@ -50,6 +50,18 @@ for run in 1 2; do
 done
 [ "$(grep -c '^epoch' loss.csv)" = 1 ] || fail "the CSV has $(grep -c '^epoch' loss.csv) headers"
 [ "$(wc -l <loss.csv)" = 3 ] || fail "the CSV has $(wc -l <loss.csv) lines, not a header and two epochs"
+
+# The rating tool refuses a missing file and a bad or unknown anchor, and writes no CSV then.
+printf '[White "A"]\n[Black "B"]\n[Result "1-0"]\n\n1. e4 1-0\n[White "B"]\n[Black "A"]\n[Result "1/2-1/2"]\n' >games.pgn
+status 2 "$rating" missing.pgn
+status 2 "$rating" --anchor A games.pgn
+status 2 "$rating" --anchor A=20x0 games.pgn
+status 2 "$rating" --anchor C=2000 --csv ratings.csv games.pgn
+[ ! -e ratings.csv ] || fail "rating with an unknown anchor left a CSV file"
+status 0 "$rating" --anchor B=2000 --csv ratings.csv - <games.pgn
+[ "$(head -n 1 ratings.csv | cut -d, -f1-7)" = "player,games,score,wins,draws,losses,rating" ] ||
+    fail "the ratings CSV header is $(head -n 1 ratings.csv)"
+grep -q '^A,2,75.0,1,1,0,2190.8,' ratings.csv || fail "A's 75% against B at 2000 is not 2190.8: $(cat ratings.csv)"
 
 [ $failed = 0 ] && echo "command lines: all checks passed"
 exit $failed
