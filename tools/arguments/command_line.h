@@ -36,14 +36,14 @@ std::string numberText(T value) {
 template <typename T>
 std::string rangeText(const Range<T>& range) {
     const std::string kind = std::is_integral_v<T> ? "a whole number" : "a number";
+    const std::string min = numberText(range.min), max = numberText(range.max);
     const bool hasMin = range.aboveMin || range.min != std::numeric_limits<T>::lowest();
     const bool hasMax = range.max != std::numeric_limits<T>::max();
     if (std::is_integral_v<T> || (hasMin && hasMax))
-        return kind + (range.aboveMin ? " above " + numberText(range.min) + ", at most " : " from " + numberText(range.min) + " to ") +
-               numberText(range.max);
+        return kind + (range.aboveMin ? " above " + min + ", at most " + max : " from " + min + " to " + max);
     if (hasMin)
-        return kind + (range.aboveMin ? " above " + numberText(range.min) : " of " + numberText(range.min) + " or more");
-    return hasMax ? kind + " of at most " + numberText(range.max) : "a finite number";
+        return kind + (range.aboveMin ? " above " + min : " of " + min + " or more");
+    return hasMax ? kind + " of at most " + max : "a finite number";
 }
 
 // CLI11 reads whole numbers with strtoll's base 0 (010 is eight, and an out-of-range value

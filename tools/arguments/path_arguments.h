@@ -60,6 +60,8 @@ inline CLI::Validator inputFile() {
 inline CLI::Validator outputFile() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
+            if (text.empty())
+                return "an empty name names no file";
             const std::filesystem::path target = linkTarget(text);
             if (target.empty())
                 return "'" + text + "' is a loop of symbolic links";

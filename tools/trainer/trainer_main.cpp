@@ -54,7 +54,9 @@ Arguments parseArguments(int argc, char* argv[]) {
                  "After every epoch: the float and quantised validation loss, the network written to --out, a "
                  "checkpoint (with --checkpoint) and a line of the loss CSV (with --csv).",
                  "trainer");
-    app.add_option("--data", a.data, "Training record file (repeat for more)")->required()->check(CommandLine::inputFile());
+    app.add_option("--data", a.data, "Training record file (repeat for more)")
+        ->required()
+        ->check(CommandLine::inputFile());
     app.add_option("--out", a.out, "The network file written after every epoch")->transform(outputFile());
     app.add_option("--init", a.init, "Start from this network file instead of random weights")
         ->check(CommandLine::inputFile());
