@@ -1,10 +1,10 @@
 #!/bin/sh
-# The tools' command lines: help, refused arguments and their exit status, exact whole numbers,
-# and what a run leaves behind (no output file for a missing network, one CSV header, a warning
-# for too small a data set, a rating table in CSV).
-# Usage: command_line_test.sh DATAGEN CORPUS_CONVERT TRAINER SELFPLAY RATING SCRATCH_DIR
+# The tools' command lines: help that writes nothing, refused arguments and their exit status,
+# numbers read exactly and kept in their ranges, and what a run leaves behind (no output file for
+# a missing network, one CSV header, a warning for too small a data set, a rating table in CSV).
+# Usage: command_line_test.sh DATAGEN CORPUS_CONVERT TRAINER SELFPLAY RATING NETWORK_GENERATOR PROTOCOL_FUZZ SCRATCH_DIR
 set -u
-datagen=$1 corpus_convert=$2 trainer=$3 selfplay=$4 rating=$5 dir=$6
+datagen=$1 corpus_convert=$2 trainer=$3 selfplay=$4 rating=$5 network_generator=$6 protocol_fuzz=$7 dir=$8
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 # status EXPECTED COMMAND...: the command's exit status must be EXPECTED.
@@ -15,14 +15,22 @@ status() {
     actual=$?
     [ "$actual" = "$expected" ] || { fail "exit status $actual, not $expected: $*"; cat "$dir/err.txt"; }
 }
-mkdir -p "$dir" && cd "$dir" && rm -f games.bin seed-a.bin seed-b.bin none.bin loss.csv net.nnue ratings.csv
+mkdir -p "$dir" && cd "$dir" && rm -rf games.bin seed-a.bin seed-b.bin none.bin loss.csv net.nnue placeholder.nnue ratings.csv help
 
-for tool in "$datagen" "$corpus_convert" "$trainer" "$selfplay" "$rating"; do
-    status 0 "$tool" --help
-    grep -q -- '--help' out.txt || fail "$tool --help printed no options"
+# Help and refusals are given in an empty directory, which must stay empty.
+mkdir help && cd help
+wrote_nothing() { [ -z "$(ls -A)" ] || { fail "$* wrote $(ls -A)"; rm -rf -- * .[!.]*; }; }
+for tool in "$datagen" "$corpus_convert" "$trainer" "$selfplay" "$rating" "$network_generator" "$protocol_fuzz"; do
+    for flag in --help -h; do
+        status 0 "$tool" $flag
+        grep -q -- '--help' "$dir/out.txt" || fail "$tool $flag printed no options"
+        wrote_nothing "$tool" $flag
+    done
     status 2 "$tool" --no-such-flag
-    grep -q -- '--no-such-flag' err.txt || fail "$tool did not name the unknown argument"
+    grep -q -- '--no-such-flag' "$dir/err.txt" || fail "$tool did not name the unknown argument"
+    wrote_nothing "$tool" --no-such-flag
 done
+cd "$dir"
 status 2 "$trainer" --data x --out y --epochs 2.5
 status 2 "$trainer" --data x --out y --batch 12x
 status 2 "$datagen" --out none.bin --seed 18446744073709551616
@@ -31,6 +39,21 @@ status 2 "$datagen" --out none.bin --games 1e3
 status 2 "$datagen" --out none.bin --resign 2000
 status 2 "$selfplay" --tc 1000+5x
 status 2 "$selfplay" --engine2 other
+status 2 "$network_generator"
+status 2 "$network_generator" a.nnue b.nnue
+status 0 "$network_generator" placeholder.nnue
+[ -s placeholder.nnue ] || fail "network_generator wrote no network"
+for arguments in "--lines abc" "--lines -1" "--session-lines 0" "--faults missing-dir" "--engine missing-engine"; do
+    status 2 "$protocol_fuzz" $arguments
+    grep -q -- "${arguments% *}" err.txt || fail "protocol_fuzz $arguments: the refusal does not name the option"
+done
+
+# The trainer's workers default to the processors the process may use, not the machine's.
+if command -v taskset >/dev/null; then
+    first=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+    taskset -c "$first" "$trainer" --help | grep -q -- '--threads INT=1 ' ||
+        fail "under taskset -c $first the trainer's --threads default is not 1"
+fi
 
 # A missing network is refused before the output file is made.
 status 2 "$datagen" --out none.bin --network missing.nnue
@@ -42,6 +65,44 @@ status 0 "$datagen" --out seed-b.bin --games 2 --workers 1 --nodes 200 --seed 01
 cmp -s seed-a.bin seed-b.bin || fail "--seed 018446744073709551615 played other games than 18446744073709551615"
 
 status 0 "$datagen" --out games.bin --games 6 --workers 2 --nodes 200 --seed 3
+
+# Every number of the trainer is finite and in its range, or refused with its name.
+while read -r option value; do
+    status 2 "$trainer" --data games.bin --out net.nnue "$option" "$value"
+    grep -q -- "$option: '$value'" err.txt || fail "trainer $option $value: the refusal does not name it"
+done <<'EOF'
+--lr nan
+--lr inf
+--lr -1
+--lr 0
+--lr 2
+--lr 1e-50
+--lr-decay 0
+--lr-decay nan
+--lambda 1.5
+--lambda nan
+--lambda-end -0.1
+--win-scale 0
+--win-scale inf
+--feature-decay -1
+--feature-decay nan
+--feature-decay-halflife -1
+--input-sparsity nan
+--input-sparsity -1e-4
+--threads 0
+--threads 100000
+--batch 0
+--epochs -1
+--skip-plies -1
+--validation-every -1
+--max-positions -1
+--max-score -5
+EOF
+status 2 "$trainer" --data games.bin --out net.nnue --lr 0.5 --feature-decay 8
+grep -q -- '--lr times --feature-decay' err.txt || fail "a decay step past 1 was not refused"
+# The ends of the ranges are taken (the fit reads the data and stops).
+status 0 "$trainer" --data games.bin --fit-win-scale --threads 1 --lr 1 --lr-decay 1 --lambda 1 --win-scale 0.001 \
+    --feature-decay 1 --input-sparsity 0 --max-score 0 --validation-every 0
 status 2 "$trainer" --data games.bin --out net.nnue --validation-every 0 --threads 1
 grep -q -- 'lower --batch' err.txt || fail "too small a data set did not name --batch"
 # Two runs into one CSV: one header, a line per epoch.

@@ -111,6 +111,50 @@ TEST(GameRecord, TornOrDamagedBytesCostOnlyTheirOwnGame) {
     EXPECT_EQ(decodeAll(damaged).size(), games.size() - 1);
 }
 
+TEST(GameRecord, ADamagedStretchIsCrossedToTheNextMagicAndCountedExactly) {
+    const std::vector<GameRecord> games = sampleGames();
+    std::string first, rest;
+    encodeGame(games[0], first);
+    for (std::size_t g = 1; g < games.size(); ++g)
+        encodeGame(games[g], rest);
+    // A magic that opens no record: a size beyond any record's, then a size that fits and a
+    // checksum that does not.
+    const std::string falseMagics = std::string("CVG1\xff\xff\xff\xff", 8) + std::string("CVG1\x05\0\0\0", 8) +
+                                    std::string(9, 'x');
+
+    // Lengths around the reader's 64 KiB blocks, so that the next magic straddles a block's end.
+    struct Case {
+        const char* name;
+        std::string damage;
+    };
+    const Case cases[] = {
+        {"one zero", std::string(1, '\0')},
+        {"three zeros", std::string(3, '\0')},
+        {"65533 zeros", std::string(65533, '\0')},
+        {"65534 zeros", std::string(65534, '\0')},
+        {"65535 zeros", std::string(65535, '\0')},
+        {"65536 zeros", std::string(65536, '\0')},
+        {"65537 zeros", std::string(65537, '\0')},
+        {"a mebibyte and 5", std::string((1 << 20) + 5, '\0')},
+        {"magic prefixes", [] { std::string s; while (s.size() < 140000) s += "CVG"; return s; }()},
+        {"false magics", falseMagics},
+        {"false magics after zeros", std::string(65530, '\0') + falseMagics},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t skipped = 0;
+        const std::vector<GameRecord> read = decodeAll(first + c.damage + rest, &skipped);
+        ASSERT_EQ(read.size(), games.size()) << c.name;
+        for (std::size_t g = 0; g < games.size(); ++g)
+            expectSame(read[g], games[g]);
+        EXPECT_EQ(skipped, c.damage.size()) << c.name;
+    }
+
+    // Damage at the end of the input is counted too, and ends the reading.
+    std::uint64_t skipped = 0;
+    EXPECT_EQ(decodeAll(first + std::string(70000, '\0') + "CVG", &skipped).size(), 1u);
+    EXPECT_EQ(skipped, 70003u);
+}
+
 TEST(GameRecord, ReplayRefusesAMoveThatIsNotLegal) {
     GameRecord game = sampleGames()[0];
     game.plies[3].move = makeMove(SqE1, SqE2);  // a White move with Black to move

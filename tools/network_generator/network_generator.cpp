@@ -9,7 +9,7 @@
 // The two hidden layers pass the thirty-two ramps through unchanged, and the output adds the
 // side to move's balance and subtracts the opponent's, giving (x_us - x_them) / 2 Values.
 //
-// Usage: network_generator <output file>
+// Usage: network_generator OUTPUT (`network_generator --help` tells the same)
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include <iostream>
 #include <string>
 
+#include "command_line.h"
 #include "eval/square_geometry.h"
 #include "nnue/features.h"
 #include "network_image.h"
@@ -78,10 +79,11 @@ int roundedDivision(int v, int d) { return v >= 0 ? (v + d / 2) / d : -((-v + d 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::cerr << "usage: network_generator <output file>\n";
-        return EXIT_FAILURE;
-    }
+    std::string output;
+    CLI::App app("Writes the hand-set placeholder network: material and a simple placement idea, no training.",
+                 "network_generator");
+    app.add_option("output", output, "The network file to write")->required();
+    CommandLine::parse(app, argc, argv);
 
     NetworkFile::NetworkImage net;
     for (int k = 0; k < RampsPerSign; ++k)
@@ -116,9 +118,9 @@ int main(int argc, char* argv[]) {
         net.weights5[i] = std::int8_t(positiveRamp == sideToMove ? OutputWeight : -OutputWeight);
     }
 
-    std::ofstream file(argv[1], std::ios::binary);
+    std::ofstream file(output, std::ios::binary);
     if (!NetworkFile::writeNetwork(net, file) || !(file.close(), file)) {
-        std::cerr << "network_generator: cannot write " << argv[1] << "\n";
+        std::cerr << "network_generator: cannot write " << output << "\n";
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

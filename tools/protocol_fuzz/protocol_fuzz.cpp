@@ -1,14 +1,8 @@
 // Protocol fuzzer: feeds the engine random and structured command lines and fails on a crash, a
 // hang of the command loop, an unexpected exit or a sanitizer report.
 //
-// Usage: protocol_fuzz [--engine PATH] [--lines N] [--seed S] [--session-lines N] [--threaded]
-//                      [--syzygy DIR] [--faults DIR]
-//   --lines N          lines to send in all (default 100000), in sessions of --session-lines
-//                      (default 2000) each run by a fresh engine
-//   --threaded         only the commands that involve the search threads (for ThreadSanitizer)
-//   --syzygy DIR       a tablebase folder that SyzygyPath values may name
-//   --faults DIR       where a faulty session's input is written (default: the working directory)
-// Every 25 lines an "isready" must be answered within a minute: the loop must never be stuck.
+// `protocol_fuzz --help` lists the options. The lines go out in sessions, each run by a fresh
+// engine. Every 25 lines an "isready" must be answered within a minute: the loop must never be stuck.
 // A faulty session's lines are written to protocol_fuzz_<seed>_<session>.txt for replaying with
 // `corvatine < FILE`.
 #include <signal.h>
@@ -26,7 +20,9 @@
 #include "board/move_text.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "command_line.h"
 #include "engine_process.h"
+#include "path_arguments.h"
 
 namespace {
 
@@ -339,34 +335,21 @@ int main(int argc, char** argv) {
     std::string engine = CORVATINE_BINARY, syzygy = "<empty>", faultDir = ".";
     std::uint64_t lines = 100000, sessionLines = 2000, seed = 1;
     bool threaded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::cerr << arg << " needs a value\n";
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--engine")
-            engine = value();
-        else if (arg == "--lines")
-            lines = std::stoull(value());
-        else if (arg == "--session-lines")
-            sessionLines = std::stoull(value());
-        else if (arg == "--seed")
-            seed = std::stoull(value());
-        else if (arg == "--syzygy")
-            syzygy = value();
-        else if (arg == "--faults")
-            faultDir = value();
-        else if (arg == "--threaded")
-            threaded = true;
-        else {
-            std::cerr << "unknown argument " << arg << " (see the usage at the top of protocol_fuzz.cpp)\n";
-            return 2;
-        }
-    }
+    CLI::App app("Feeds the engine random and structured command lines and fails on a crash, a hang of the command "
+                 "loop, an unexpected exit or a sanitizer report. A faulty session's input is written to "
+                 "protocol_fuzz_SEED_SESSION.txt for replaying with `corvatine < FILE`.",
+                 "protocol_fuzz");
+    app.add_option("--engine", engine, "The engine to run")->capture_default_str()->check(CommandLine::inputFile());
+    CommandLine::number(app, "--lines", lines, "Lines to send in all");
+    CommandLine::number(app, "--session-lines", sessionLines, "Lines per session, each run by a fresh engine",
+                        {.min = 1});
+    CommandLine::number(app, "--seed", seed, "Seed of the lines");
+    app.add_flag("--threaded", threaded, "Only the commands that involve the search threads (for ThreadSanitizer)");
+    app.add_option("--syzygy", syzygy, "A tablebase folder that SyzygyPath values may name")->capture_default_str();
+    app.add_option("--faults", faultDir, "Where a faulty session's input is written")
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
+    CommandLine::parse(app, argc, argv);
 
     Totals totals;
     const TimePoint start = now();

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "eval/evaluate.h"
+#include "file_replacement.h"
 
 namespace Training {
 
@@ -435,24 +436,22 @@ double Trainer::quantisedLoss(const std::vector<TrainingPosition>& positions, co
 }
 
 bool Trainer::saveCheckpoint(const std::string& path) const {
-    std::ofstream out(path + ".partial", std::ios::binary);
-    auto write = [&](const void* p, std::size_t n) { out.write(static_cast<const char*>(p), std::streamsize(n)); };
-    write(&CheckpointMagic, sizeof CheckpointMagic);
-    write(&step, sizeof step);
-    write(&shuffleSeed, sizeof shuffleSeed);
-    write(&epochs, sizeof epochs);
-    std::vector<std::vector<float>*> params = net.blocks();
-    for (std::size_t b = 0; b < params.size(); ++b) {
-        const std::uint64_t size = params[b]->size();
-        write(&size, sizeof size);
-        write(params[b]->data(), size * sizeof(float));
-        write(moment1[b].data(), size * sizeof(float));
-        write(moment2[b].data(), size * sizeof(float));
-    }
-    write(rowSamples.data(), rowSamples.size() * sizeof(std::uint64_t));
-    out.close();
-    // Renamed into place only when complete, so a stop while writing keeps the previous one.
-    return out && std::rename((path + ".partial").c_str(), path.c_str()) == 0;
+    return replaceFile(path, [&](std::ostream& out) {
+        auto write = [&](const void* p, std::size_t n) { out.write(static_cast<const char*>(p), std::streamsize(n)); };
+        write(&CheckpointMagic, sizeof CheckpointMagic);
+        write(&step, sizeof step);
+        write(&shuffleSeed, sizeof shuffleSeed);
+        write(&epochs, sizeof epochs);
+        std::vector<std::vector<float>*> params = net.blocks();
+        for (std::size_t b = 0; b < params.size(); ++b) {
+            const std::uint64_t size = params[b]->size();
+            write(&size, sizeof size);
+            write(params[b]->data(), size * sizeof(float));
+            write(moment1[b].data(), size * sizeof(float));
+            write(moment2[b].data(), size * sizeof(float));
+        }
+        write(rowSamples.data(), rowSamples.size() * sizeof(std::uint64_t));
+    });
 }
 
 bool Trainer::loadCheckpoint(const std::string& path) {

@@ -13,12 +13,15 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <thread>
+#include <system_error>
 #include <vector>
 
 #include "board/bitboard.h"
 #include "command_line.h"
+#include "file_replacement.h"
 #include "float_network.h"
+#include "path_arguments.h"
+#include "platform/usable_processors.h"
 #include "trainer.h"
 #include "training_set.h"
 
@@ -37,50 +40,67 @@ struct Arguments {
     PositionFilters filters;
 };
 
+// More workers than this is a slip of the keyboard, not a machine.
+constexpr int MaxThreads = 1024;
+
 Arguments parseArguments(int argc, char* argv[]) {
     using CommandLine::number;
+    using CommandLine::outputFile;
+    using Probability = CommandLine::Range<float>;
+    constexpr CommandLine::Range<int> Counted{.min = 0};
     Arguments a;
-    a.settings.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    a.settings.threads = std::min(usableProcessorCount(), MaxThreads);
     CLI::App app("Trains a network for the engine from training records and exports it in the engine's file format. "
                  "After every epoch: the float and quantised validation loss, the network written to --out, a "
                  "checkpoint (with --checkpoint) and a line of the loss CSV (with --csv).",
                  "trainer");
-    app.add_option("--data", a.data, "Training record file (repeat for more)")->required()->check(CLI::ExistingFile);
-    app.add_option("--out", a.out, "The network file written after every epoch");
-    app.add_option("--init", a.init, "Start from this network file instead of random weights")->check(CLI::ExistingFile);
-    app.add_option("--checkpoint", a.checkpoint, "Checkpoint written after every epoch");
+    app.add_option("--data", a.data, "Training record file (repeat for more)")
+        ->required()
+        ->check(CommandLine::inputFile());
+    app.add_option("--out", a.out, "The network file written after every epoch")->transform(outputFile());
+    app.add_option("--init", a.init, "Start from this network file instead of random weights")
+        ->check(CommandLine::inputFile());
+    app.add_option("--checkpoint", a.checkpoint, "Checkpoint written after every epoch")->transform(outputFile());
     app.add_flag("--resume", a.resume, "Continue from --checkpoint");
-    app.add_option("--csv", a.csv, "Loss CSV: a line per epoch (its header only when the file is new)");
+    app.add_option("--csv", a.csv, "Loss CSV: a line per epoch (its header only when the file is new)")
+        ->transform(outputFile());
     app.add_flag("--fit-win-scale", a.fitWinScale,
                  "Print the fit of the data's game results against its scores, and stop");
-    number(app, "--epochs", a.epochs, "Passes over the training positions");
-    number(app, "--batch", a.settings.batchSize, "Positions per step");
-    number(app, "--lr", a.learningRate, "Learning rate of the first epoch");
-    number(app, "--lr-decay", a.learningRateDecay, "Factor on the learning rate after each epoch");
-    number(app, "--lambda", a.settings.lambda, "Weight of the search score in the target (the game result has the rest)");
+    number(app, "--epochs", a.epochs, "Passes over the training positions", Counted);
+    number(app, "--batch", a.settings.batchSize, "Positions per step", {.min = 1});
+    number(app, "--lr", a.learningRate, "Learning rate of the first epoch", {.min = 0, .max = 1, .aboveMin = true});
+    number(app, "--lr-decay", a.learningRateDecay, "Factor on the learning rate after each epoch",
+           {.min = 0, .max = 1, .aboveMin = true});
+    number(app, "--lambda", a.settings.lambda, "Weight of the search score in the target (the game result has the rest)",
+           Probability{.min = 0, .max = 1});
     app.add_option("--lambda-end", a.settings.lambdaEnd,
                    "Lambda of the last epoch: it moves linearly from --lambda to this over the epochs (the "
-                   "losses measured at each epoch's end are taken at this one)");
-    number(app, "--win-scale", a.settings.winScale, "Values per logistic unit of the win probability");
+                   "losses measured at each epoch's end are taken at this one)")
+        ->transform(CommandLine::checkedNumber(Probability{.min = 0, .max = 1}));
+    number(app, "--win-scale", a.settings.winScale, "Values per logistic unit of the win probability",
+           {.min = 0, .aboveMin = true});
     number(app, "--feature-decay", a.settings.featureDecay,
-           "Decay of the king-specific feature rows per step, times the learning rate");
+           "Decay of the king-specific feature rows per step, times the learning rate", {.min = 0});
     number(app, "--feature-decay-halflife", a.settings.featureDecayHalflife,
-           "With N > 0, a row seen in n samples so far decays at --feature-decay x N / (N + n)");
-    number(app, "--input-sparsity", a.settings.inputSparsity, "L1 penalty on the first layer's clamped outputs");
+           "With N > 0, a row seen in n samples so far decays at --feature-decay x N / (N + n)", {.min = 0});
+    number(app, "--input-sparsity", a.settings.inputSparsity, "L1 penalty on the first layer's clamped outputs",
+           {.min = 0});
     app.add_flag("--no-mirror", [&](std::int64_t) { a.settings.mirror = false; },
                  "Do not train on the mirror image of half the samples");
     app.add_flag("--quantise-aware", a.settings.quantiseAware,
                  "Train through the exported network's rounding: the forward passes compute its integer values");
-    number(app, "--threads", a.settings.threads, "Worker threads (default: one per core)");
+    number(app, "--threads", a.settings.threads, "Worker threads (default: one per processor this process may use)",
+           {.min = 1, .max = MaxThreads});
     number(app, "--seed", a.settings.seed, "Seed of the initial weights and the sample order");
-    number(app, "--validation-every", a.validationEvery, "One game in this many goes to validation (0: none)");
-    number(app, "--max-positions", a.maxPositions, "Stop reading once this many positions are kept (0: all)");
+    number(app, "--validation-every", a.validationEvery, "One game in this many goes to validation (0: none)", Counted);
+    number(app, "--max-positions", a.maxPositions, "Stop reading once this many positions are kept (0: all)",
+           {.min = 0});
     app.add_flag("--keep-in-check", [&](std::int64_t) { a.filters.skipInCheck = false; },
                  "Keep positions in check");
     app.add_flag("--keep-captures", [&](std::int64_t) { a.filters.skipCaptures = false; },
                  "Keep positions whose best move is a capture or promotion");
-    number(app, "--max-score", a.filters.maxScore, "Leave out positions scored beyond this many Values");
-    number(app, "--skip-plies", a.filters.skipPlies, "Leave out the first plies of each game");
+    number(app, "--max-score", a.filters.maxScore, "Leave out positions scored beyond this many Values", Counted);
+    number(app, "--skip-plies", a.filters.skipPlies, "Leave out the first plies of each game", Counted);
     app.add_flag("--no-contempt-games", [&](std::int64_t) { a.filters.useContemptGames = false; },
                  "Leave out the games made with contempt");
     CommandLine::parse(app, argc, argv);
@@ -89,12 +109,11 @@ Arguments parseArguments(int argc, char* argv[]) {
         CommandLine::refuse(app, "--out is required");
     if (a.resume && a.checkpoint.empty())
         CommandLine::refuse(app, "--resume needs --checkpoint");
-    const float lambdaEnd = a.settings.lambdaEnd.value_or(a.settings.lambda);
-    if (a.settings.batchSize < 1 || a.settings.threads < 1 || a.epochs < 0 || a.settings.winScale <= 0 ||
-        a.settings.lambda < 0 || a.settings.lambda > 1 || lambdaEnd < 0 || lambdaEnd > 1 ||
-        a.settings.featureDecayHalflife < 0)
-        CommandLine::refuse(app, "batch, threads and win scale must be positive, lambda within 0..1, the half-life "
-                                 "not negative");
+    if (a.resume && !std::filesystem::is_regular_file(a.checkpoint))
+        CommandLine::refuse(app, "--resume: there is no checkpoint " + a.checkpoint);
+    // The first epoch's rate is the largest: past 1 a decay step would flip the rows' signs.
+    if (double(a.learningRate) * a.settings.featureDecay > 1)
+        CommandLine::refuse(app, "--lr times --feature-decay is above 1");
     if (a.settings.lambdaEnd && a.epochs < 2)
         CommandLine::refuse(app, "--lambda-end needs two epochs or more");
     a.settings.epochs = a.epochs;
@@ -114,9 +133,10 @@ std::string clock(double seconds) {
 }
 
 bool exportNetwork(const FloatNetwork& net, const std::string& path) {
-    std::ofstream out(path + ".partial", std::ios::binary);
-    const bool written = NetworkFile::writeNetwork(quantise(net), out) && (out.close(), bool(out));
-    return written && std::rename((path + ".partial").c_str(), path.c_str()) == 0;
+    return replaceFile(path, [&](std::ostream& out) {
+        if (!NetworkFile::writeNetwork(quantise(net), out))
+            out.setstate(std::ios::failbit);
+    });
 }
 
 // Least-squares fit of the game results against the win probability 1 / (1 + e^(-score / K))
@@ -155,7 +175,7 @@ void fitWinScale(const std::vector<TrainingPosition>& positions) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int train(int argc, char* argv[]) {
     Arguments args = parseArguments(argc, argv);
     buildAttackTables();
     initZobrist();
@@ -190,7 +210,8 @@ int main(int argc, char* argv[]) {
 
     std::ofstream csv;
     if (!args.csv.empty()) {
-        const bool fresh = !std::filesystem::exists(args.csv) || std::filesystem::file_size(args.csv) == 0;
+        std::error_code missing;
+        const bool fresh = std::filesystem::file_size(args.csv, missing) == 0 || missing;
         csv.open(args.csv, std::ios::app);
         if (!csv)
             fail("cannot write " + args.csv);
@@ -239,13 +260,33 @@ int main(int argc, char* argv[]) {
                   << ")  validation loss " << validation
                   << " (quantised, sample " << quantised << ")  elapsed "
                   << clock(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) << "\n";
+        // A file that cannot be written ends the run once the others have been tried: the epochs
+        // to come would be lost with it.
+        bool written = true;
+        auto check = [&](bool fine, const std::string& what) {
+            if (!fine)
+                std::cerr << "trainer: cannot write " << what << "\n";
+            written = written && fine;
+        };
         if (csv.is_open())
-            csv << epoch + 1 << "," << learningRate << "," << trainingLoss << "," << validation << "," << quantised
-                << "," << std::int64_t(rate) << "," << sampleTraining << "," << quantisedTraining << std::endl;
-        if (!exportNetwork(net, args.out))
-            std::cerr << "trainer: cannot write " << args.out << "\n";
-        if (!args.checkpoint.empty() && !trainer.saveCheckpoint(args.checkpoint))
-            std::cerr << "trainer: cannot write the checkpoint " << args.checkpoint << "\n";
+            check(bool(csv << epoch + 1 << "," << learningRate << "," << trainingLoss << "," << validation << ","
+                           << quantised << "," << std::int64_t(rate) << "," << sampleTraining << ","
+                           << quantisedTraining << std::endl),
+                  args.csv);
+        check(exportNetwork(net, args.out), args.out);
+        if (!args.checkpoint.empty())
+            check(trainer.saveCheckpoint(args.checkpoint), "the checkpoint " + args.checkpoint);
+        if (!written)
+            return 1;
     }
     return 0;
+}
+
+int main(int argc, char* argv[]) {
+    // What the system refuses on the way (memory, threads) ends the run with its reason.
+    try {
+        return train(argc, argv);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
 }

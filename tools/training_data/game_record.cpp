@@ -1,7 +1,10 @@
 // Encoding and checked decoding of the training game record (layout in the README).
 #include "game_record.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace Training {
 
@@ -32,6 +35,35 @@ std::uint32_t getLittleEndian(const char* p, int bytes) {
     return v;
 }
 
+// Moves the stream to the first magic at or after `from`, or to its end; returns the bytes
+// passed over. A record can start only at a magic, so the offsets between are not tried one by
+// one: a damaged stretch is crossed at the speed of reading.
+std::uint64_t seekMagic(std::istream& in, std::streampos from) {
+    constexpr std::size_t BlockSize = 1 << 16;
+    constexpr std::size_t Overlap = sizeof Magic - 1;  // a magic may straddle two blocks
+    const std::string_view magic(Magic, sizeof Magic);
+    std::vector<char> block(Overlap + BlockSize);
+    in.clear();
+    in.seekg(from);
+    std::uint64_t passed = 0;
+    std::size_t kept = 0;  // the previous block's last bytes, at the front
+    for (;;) {
+        in.read(block.data() + kept, BlockSize);
+        const std::size_t size = kept + std::size_t(in.gcount());
+        const std::size_t found = std::string_view(block.data(), size).find(magic);
+        if (found != std::string_view::npos) {
+            in.clear();
+            in.seekg(from + std::streamoff(passed + found));
+            return passed + found;
+        }
+        if (!in)
+            return passed + size;  // the end, left in the stream's end-of-file state
+        kept = std::min(size, Overlap);
+        std::memmove(block.data(), block.data() + size - kept, kept);
+        passed += size - kept;
+    }
+}
+
 }  // namespace
 
 bool encodeGame(const GameRecord& game, std::string& out) {
@@ -53,13 +85,12 @@ bool encodeGame(const GameRecord& game, std::string& out) {
     return true;
 }
 
-// One record at the stream's position; on failure the stream is left one byte further on.
+// One record at the stream's position; on failure the stream is left at the next magic after
+// that position.
 bool GameReader::readRecordAt(GameRecord& game) {
     const std::streampos start = in.tellg();
     auto resyncFromNextByte = [&] {
-        in.clear();
-        in.seekg(start + std::streamoff(1));
-        ++skipped;
+        skipped += 1 + seekMagic(in, start + std::streamoff(1));
         return false;
     };
 
