@@ -120,6 +120,9 @@ status 2 "$rating" --anchor A=20x0 games.pgn
 status 2 "$rating" --anchor C=2000 --csv ratings.csv games.pgn
 [ ! -e ratings.csv ] || fail "rating with an unknown anchor left a CSV file"
 status 0 "$rating" --anchor B=2000 --csv ratings.csv - <games.pgn
+# Each --anchor takes one value: the files after it are still files.
+status 0 "$rating" --anchor B=2000 games.pgn games.pgn
+grep -q '^A  *4 ' out.txt || fail "rating with files after --anchor did not read both: $(cat out.txt)"
 [ "$(head -n 1 ratings.csv | cut -d, -f1-7)" = "player,games,score,wins,draws,losses,rating" ] ||
     fail "the ratings CSV header is $(head -n 1 ratings.csv)"
 grep -q '^A,2,75.0,1,1,0,2190.8,' ratings.csv || fail "A's 75% against B at 2000 is not 2190.8: $(cat ratings.csv)"

@@ -52,7 +52,7 @@ void describe(CLI::App& app, Settings& s) {
     app.footer(Details);
     app.add_option("files", s.files, "PGN files ('-' for standard input)")->required()->type_name("FILE");
     app.add_option("--tc", s.timeControl, "Only games whose TimeControl tag is this (e.g. 60+0.6)");
-    app.add_option("--anchor", s.anchors, "A player held at a rating, NAME=ELO (repeatable)")->type_name("NAME=ELO");
+    app.add_option("--anchor", s.anchors, "A player held at a rating, NAME=ELO (repeatable)")->type_name("NAME=ELO")->allow_extra_args(false);
     CommandLine::number(app, "--bootstrap", s.bootstrap, "Refits on resampled games for percentile intervals (0: none)");
     CommandLine::number(app, "--seed", s.seed, "Seed of the resampling");
     app.add_option("--csv", s.csvFile, "Also write the ratings table to this CSV file")->type_name("FILE");
