@@ -38,11 +38,11 @@ ChildProcess startChild(const std::vector<std::string>& argv, bool withErrors) {
     return {pid, in[1], out[0], err[0]};
 }
 
-EngineProcess::EngineProcess(const std::string& path, bool withErrors) {
+EngineProcess::EngineProcess(const std::vector<std::string>& argv, bool withErrors) {
     // An engine that has ended (on purpose, as after a fatal error) makes the next write fail;
     // that must show in send()'s result, not end the program that drives it.
     signal(SIGPIPE, SIG_IGN);
-    const ChildProcess child = startChild({path}, withErrors);
+    const ChildProcess child = startChild(argv, withErrors);
     pid = child.pid;
     toEngine = child.toChild;
     fromEngine = child.fromChild;

@@ -29,7 +29,10 @@ public:
 
     // With `withErrors` the engine's standard error is read too: its lines come with those of
     // the output, each stream's lines whole and in order.
-    explicit EngineProcess(const std::string& path, bool withErrors = false);
+    explicit EngineProcess(const std::string& path, bool withErrors = false)
+        : EngineProcess(std::vector<std::string>{path}, withErrors) {}
+    // The program argv[0] with the arguments after it.
+    explicit EngineProcess(const std::vector<std::string>& argv, bool withErrors = false);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;

@@ -1,78 +1,28 @@
+// One refereed game between two engine processes: the start, the clocks, the rules that end it,
+// and the faults of either engine; the protocol lies with each side's driver.
 #include "game.h"
 
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "engine_driver.h"
 #include "engine_process.h"
+#include "game_report.h"
+#include "line_words.h"
+#include "replay.h"
 #include "start_positions.h"
 
 namespace {
 
 constexpr std::size_t TranscriptLines = 80;
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream is(line);
-    std::vector<std::string> result;
-    for (std::string w; is >> w;)
-        result.push_back(w);
-    return result;
-}
-
-std::string joined(const std::vector<std::string>& moves) {
-    std::string s;
-    for (const std::string& m : moves)
-        s += (s.empty() ? "" : " ") + m;
-    return s;
-}
-
-// A position reached from the start by moves given as text, each checked for legality.
-class Replay {
-public:
-    // The given moves are played up to the first that is not legal.
-    Replay(const std::string& fen, bool chess960, const std::vector<std::string>& moves = {}) : states(1) {
-        pos.setFromFen(fen, chess960, &states.back(), &owner);
-        for (const std::string& m : moves)
-            if (!play(m).empty())
-                break;
-    }
-    // Empty text when the move was legal and is now played, else why not.
-    std::string play(const std::string& text) {
-        Move m = moveFromText(pos, text);
-        if (m == NoMove)
-            return "illegal move " + text + " in " + pos.toFen();
-        states.emplace_back();
-        pos.makeMove(m, states.back());
-        return "";
-    }
-    Position pos;
-
-private:
-    PositionStateList states;
-    PositionOwner owner;
-};
-
-// A search's last scored info line shows a completed first iteration when it has a depth and
-// went beyond the root (seldepth 1 or more): a search stopped at its first node reports
-// "depth 1 seldepth 0" with the first legal move.
-bool completesAnIteration(const std::string& info) {
-    const std::vector<std::string> w = words(info);
-    auto number = [&w](const std::string& key) {
-        for (std::size_t i = 0; i + 1 < w.size(); ++i)
-            if (w[i] == key)
-                return std::atoi(w[i + 1].c_str());
-        return -1;
-    };
-    return number("depth") >= 1 && number("seldepth") >= 1;
-}
+constexpr TimePoint QuitTimeout = 10000;
 
 class Game {
 public:
@@ -80,18 +30,33 @@ public:
     GameRecord run();
 
 private:
-    enum class State { Idle, Thinking, Pondering };
+    // One engine's pipes as its driver sees them.
+    class SideLink : public EngineLink {
+    public:
+        SideLink(Game& game, Color side) : game(game), side(side) {}
+        bool send(const std::string& line) override { return game.send(side, line); }
+        void fault(FaultKind kind, const std::string& what) override { game.fault(side, kind, what); }
+        EngineProcess::Read readLine(std::string& line, TimePoint deadline) override {
+            const EngineProcess::Read r = game.players[side].process->readLine(line, deadline);
+            if (r == EngineProcess::Read::Line)
+                game.log(side, '>', line);
+            return r;
+        }
+        Wait awaitReply(TimePoint deadline) override {
+            EngineReply reply;
+            return game.awaitReply(side, deadline, reply);
+        }
+
+    private:
+        Game& game;
+        Color side;
+    };
     struct Player {
         std::unique_ptr<EngineProcess> process;
-        State state = State::Idle;
-        std::vector<std::string> searched;  // moves from the start to the position it searches
-        std::string expectedPonder;
-        bool released = false;  // "stop" or "ponderhit" sent for the ponder search
-        std::string score;       // the current search's last reported score, as logged
-        bool scoreExact = false;
-        std::string lastInfo;    // the current search's last info line with a score
+        std::unique_ptr<SideLink> link;
+        std::unique_ptr<EngineDriver> driver;
     };
-    enum class Wait { Bestmove, Timeout, Crashed };
+    using Wait = EngineLink::Wait;
 
     // "white", or "white (name)" when the engine has a name.
     std::string sideName(int who) const;
@@ -100,17 +65,11 @@ private:
     }
     void log(int who, char direction, const std::string& line);
     bool send(int who, const std::string& line);
-    bool handshake(int who);
-    bool waitFor(int who, const std::string& answer, TimePoint deadline);
-    Wait waitBestmove(int who, TimePoint deadline, std::string& move, std::string& ponder);
-    // Checks one line of output; true for a bestmove (then move and ponder are set).
-    bool handle(int who, const std::string& line, std::string& move, std::string& ponder);
-    void checkInfo(int who, const std::vector<std::string>& w);
-    std::string goTail() const;
-    void startSearch(int who, const std::vector<std::string>& searched, const std::string& go);
-    std::string positionCommand(const std::vector<std::string>& moves) const;
-    void stopPondering(int who);
+    bool startEngine(Color who);
+    // Until `who` gives a move, each line of either engine handled by its driver.
+    Wait awaitReply(Color who, TimePoint deadline, EngineReply& reply);
     void chooseStart();
+    void finishEngines();
 
     const GameConfig& config;
     GameRecord record;
@@ -145,158 +104,34 @@ bool Game::send(int who, const std::string& line) {
     return false;
 }
 
-bool Game::waitFor(int who, const std::string& answer, TimePoint deadline) {
-    std::string line;
-    while (true) {
-        EngineProcess::Read r = players[who].process->readLine(line, deadline);
-        if (r != EngineProcess::Read::Line) {
-            const bool closed = r == EngineProcess::Read::Closed;
-            fault(who, closed ? FaultKind::Crash : FaultKind::Hang,
-                  "gave no \"" + answer + "\" (" + (closed ? "output closed" : "timeout") + ")");
-            return false;
-        }
-        log(who, '>', line);
-        if (line == answer)
-            return true;
-    }
-}
-
-bool Game::handshake(int who) {
-    if (!send(who, "uci") || !waitFor(who, "uciok", now() + 10000))
-        return false;
-    send(who, "setoption name Threads value " + std::to_string(config.threads));
-    send(who, "setoption name Hash value " + std::to_string(config.hashMebibytes));
-    send(who, std::string("setoption name Ponder value ") + (config.ponder ? "true" : "false"));
-    send(who, std::string("setoption name UCI_Chess960 value ") + (config.chess960 ? "true" : "false"));
-    for (const auto& [name, value] : config.engines[who].options)
-        send(who, "setoption name " + name + " value " + value);
-    if (!send(who, "isready") || !waitFor(who, "readyok", now() + 60000))
-        return false;
-    send(who, "ucinewgame");
-    return send(who, "isready") && waitFor(who, "readyok", now() + 60000);
-}
-
-std::string Game::goTail() const {
-    if (!config.baseTime)
-        return " nodes " + std::to_string(config.nodes);
-    return " wtime " + std::to_string(clock[White]) + " btime " + std::to_string(clock[Black]) + " winc " +
-           std::to_string(config.increment) + " binc " + std::to_string(config.increment);
-}
-
-std::string Game::positionCommand(const std::vector<std::string>& ms) const {
-    std::string s = "position fen " + record.startFen;
-    if (!ms.empty())
-        s += " moves " + joined(ms);
-    return s;
-}
-
-void Game::startSearch(int who, const std::vector<std::string>& searched, const std::string& go) {
+bool Game::startEngine(Color who) {
+    const EngineSetup& setup = config.engines[who];
+    std::vector<std::string> argv = {setup.path};
+    argv.insert(argv.end(), setup.arguments.begin(), setup.arguments.end());
     Player& p = players[who];
-    p.searched = searched;
-    p.score.clear();
-    p.scoreExact = false;
-    p.lastInfo.clear();
-    send(who, positionCommand(searched));
-    send(who, go + goTail());
+    p.process = std::make_unique<EngineProcess>(argv);
+    p.link = std::make_unique<SideLink>(*this, who);
+    p.driver = makeDriver(*p.link, config, who);
+    return p.driver->startGame(record.startFen, moves);
 }
 
-void Game::checkInfo(int who, const std::vector<std::string>& w) {
-    if (w.size() > 1 && w[1] == "string")
-        return;
-    if (players[who].state == State::Idle) {
-        fault(who, FaultKind::Protocol, "printed info while idle");
-        return;
-    }
-    if (std::find(w.begin(), w.end(), "score") != w.end())
-        players[who].lastInfo = joined(w);
-    for (std::size_t i = 1; i < w.size(); ++i) {
-        if (w[i] == "score") {
-            bool ok = i + 2 < w.size() && (w[i + 1] == "cp" || w[i + 1] == "mate");
-            if (ok) {
-                std::size_t used = 0;
-                try {
-                    std::stoi(w[i + 2], &used);
-                } catch (...) {
-                    used = 0;
-                }
-                ok = used == w[i + 2].size();
-            }
-            if (!ok) {
-                fault(who, FaultKind::Protocol, "printed a malformed score");
-                continue;
-            }
-            // A bound replaces only another bound: the log wants what the search settled on.
-            const bool exact = !(i + 3 < w.size() && (w[i + 3] == "lowerbound" || w[i + 3] == "upperbound"));
-            if (exact || !players[who].scoreExact) {
-                players[who].score = (w[i + 1] == "mate" ? "m" : "") + w[i + 2];
-                players[who].scoreExact = exact;
-            }
-        } else if (w[i] == "currmove" || w[i] == "pv") {
-            Replay replay(record.startFen, config.chess960, players[who].searched);
-            std::size_t last = w[i] == "pv" ? w.size() : std::min(w.size(), i + 2);
-            for (std::size_t j = i + 1; j < last; ++j)
-                if (std::string why = replay.play(w[j]); !why.empty()) {
-                    fault(who, FaultKind::Protocol, w[i] + ": " + why);
-                    break;
-                }
-            if (w[i] == "pv")
-                return;
-        }
-    }
-}
-
-bool Game::handle(int who, const std::string& line, std::string& move, std::string& ponder) {
-    log(who, '>', line);
-    Player& p = players[who];
-    std::vector<std::string> w = words(line);
-    if (w.empty()) {
-        fault(who, FaultKind::Protocol, "printed an empty line");
-        return false;
-    }
-    if (w[0] == "info") {
-        checkInfo(who, w);
-        return false;
-    }
-    if (w[0] != "bestmove") {
-        fault(who, FaultKind::Protocol, "printed unexpected output: " + line);
-        return false;
-    }
-    if (p.state == State::Idle)
-        fault(who, FaultKind::Protocol, "printed bestmove without a search");
-    else if (p.state == State::Pondering && !p.released)
-        fault(who, FaultKind::Protocol, "printed bestmove while pondering, before stop or ponderhit");
-    move = w.size() > 1 ? w[1] : "";
-    ponder = w.size() > 3 && w[2] == "ponder" ? w[3] : "";
-    if (w.size() != 2 && !(w.size() == 4 && w[2] == "ponder"))
-        fault(who, FaultKind::Protocol, "printed a malformed bestmove line: " + line);
-
-    Replay replay(record.startFen, config.chess960, p.searched);
-    if (MoveList(replay.pos).size() == 0) {
-        if (move != "(none)")
-            fault(who, FaultKind::IllegalMove, "gave " + move + " where no move is legal");
-    } else if (config.baseTime && p.state == State::Thinking && !completesAnIteration(p.lastInfo))
-        fault(who, FaultKind::Protocol, "played " + move + " without a completed first iteration (last info: " +
-                                            (p.lastInfo.empty() ? "none" : p.lastInfo) + ")");
-    else if (std::string why = replay.play(move); !why.empty())
-        fault(who, FaultKind::IllegalMove, "bestmove: " + why);
-    else if (!ponder.empty())
-        if (std::string why = replay.play(ponder); !why.empty())
-            fault(who, FaultKind::Protocol, "ponder move: " + why);
-    p.state = State::Idle;
-    return true;
-}
-
-Game::Wait Game::waitBestmove(int who, TimePoint deadline, std::string& move, std::string& ponder) {
+Game::Wait Game::awaitReply(Color who, TimePoint deadline, EngineReply& reply) {
     std::string line;
     while (true) {
         // Lines already buffered first, from either engine: the other one may be pondering.
-        for (int e : {White, Black}) {
+        for (Color e : {White, Black}) {
             while (players[e].process->bufferedLine(line)) {
-                std::string m, pm;
-                if (handle(e, line, m, pm) && e == who) {
-                    move = m;
-                    ponder = pm;
-                    return Wait::Bestmove;
+                log(e, '>', line);
+                EngineReply r = players[e].driver->handle(line);
+                if (r.kind == EngineReply::Kind::Resign && record.end.outcome == GameOutcome::Ongoing &&
+                    record.faults.empty()) {
+                    record.end = {e == White ? GameOutcome::BlackWins : GameOutcome::WhiteWins,
+                                  std::string(e == White ? "white" : "black") + " resigns"};
+                    return Wait::Resigned;
+                }
+                if (r.kind == EngineReply::Kind::Move && e == who) {
+                    reply = r;
+                    return Wait::Reply;
                 }
             }
         }
@@ -309,23 +144,13 @@ Game::Wait Game::waitBestmove(int who, TimePoint deadline, std::string& move, st
             return Wait::Timeout;
         pollfd fds[ColorCount];
         nfds_t count = 0;
-        for (int e : {White, Black})
+        for (Color e : {White, Black})
             if (!players[e].process->outputClosed())
                 fds[count++] = {players[e].process->outputDescriptor(), POLLIN, 0};
         if (poll(fds, count, int(std::min<TimePoint>(left, 1000))) > 0)
-            for (int e : {White, Black})
+            for (Color e : {White, Black})
                 players[e].process->readAvailable();
     }
-}
-
-void Game::stopPondering(int who) {
-    Player& p = players[who];
-    if (p.state != State::Pondering)
-        return;
-    p.released = true;
-    std::string move, ponder;
-    if (send(who, "stop") && waitBestmove(who, now() + config.hangTimeout, move, ponder) == Wait::Timeout)
-        fault(who, FaultKind::Hang, "hangs: no bestmove after stop");
 }
 
 void Game::chooseStart() {
@@ -354,15 +179,24 @@ void Game::chooseStart() {
     }
 }
 
+// The result goes to each engine (where its protocol has a word for it), then quit.
+void Game::finishEngines() {
+    const GameOutcome outcome = scoredOutcome(record);
+    const std::string reason = endReason(record);
+    for (Color who : {White, Black}) {
+        players[who].driver->endGame(outcomeText(outcome), reason);
+        if (std::string how = players[who].process->finish(now() + QuitTimeout); !how.empty())
+            fault(who, how == EngineProcess::NoExitInTime ? FaultKind::Hang : FaultKind::Crash, "ended badly: " + how);
+    }
+}
+
 GameRecord Game::run() {
     chooseStart();
-    for (int who : {White, Black}) {
-        players[who].process = std::make_unique<EngineProcess>(config.engines[who].path);
-        if (!handshake(who)) {
+    for (Color who : {White, Black})
+        if (!startEngine(who)) {
             record.transcript.assign(transcript.begin(), transcript.end());
             return record;
         }
-    }
     clock[White] = clock[Black] = config.baseTime;
 
     Replay game(record.startFen, config.chess960);
@@ -379,24 +213,16 @@ GameRecord Game::run() {
         if (record.end.outcome != GameOutcome::Ongoing)
             break;
         const Color us = game.pos.sideToMove();
-        Player& p = players[us];
+        EngineDriver& driver = *players[us].driver;
 
-        if (p.state == State::Pondering && p.expectedPonder == moves.back()) {
-            p.released = true;
-            p.state = State::Thinking;  // the move it gives now is played
-            send(us, "ponderhit");
-        } else {
-            stopPondering(us);
-            p.state = State::Thinking;
-            startSearch(us, moves, "go");
-        }
+        driver.go(moves, clock);
         const TimePoint start = now();
         const TimePoint limit = config.baseTime ? std::max<TimePoint>(clock[us], 0) + config.tolerance
                                                 : config.hangTimeout;
-        std::string move, ponder;
-        Wait result = waitBestmove(us, start + limit, move, ponder);
+        EngineReply reply;
+        const Wait result = awaitReply(us, start + limit, reply);
         const TimePoint used = now() - start;
-        if (result == Wait::Crashed)
+        if (result == Wait::Crashed || result == Wait::Resigned)
             break;
         if (result == Wait::Timeout) {
             if (config.baseTime)
@@ -404,10 +230,7 @@ GameRecord Game::run() {
                       std::to_string(clock[us]) + " ms left");
             else
                 fault(us, FaultKind::Hang, "hangs: no bestmove after " + std::to_string(used) + " ms");
-            p.released = true;
-            if (send(us, "stop") &&
-                waitBestmove(us, now() + config.hangTimeout, move, ponder) == Wait::Timeout)
-                fault(us, FaultKind::Hang, "hangs: no bestmove after stop");
+            driver.hurry();
             break;
         }
         if (!record.faults.empty())
@@ -418,27 +241,15 @@ GameRecord Game::run() {
             clock[us] = std::max<TimePoint>(clock[us], 0) + config.increment;
         }
 
-        game.play(move);
-        moves.push_back(move);
-        record.played.push_back({move, p.score.empty() ? "?" : p.score});
+        game.play(reply.move);
+        moves.push_back(reply.move);
+        record.played.push_back({reply.move, reply.score, reply.depth});
         keys.push_back(game.pos.key());
-
-        if (config.ponder && !ponder.empty() && adjudicate(game.pos, keys).outcome == GameOutcome::Ongoing) {
-            std::vector<std::string> searched = moves;
-            searched.push_back(ponder);
-            p.expectedPonder = ponder;
-            p.released = false;
-            p.state = State::Pondering;
-            startSearch(us, searched, "go ponder");
-        }
+        if (adjudicate(game.pos, keys).outcome == GameOutcome::Ongoing)
+            driver.moved(moves, reply, clock);
     }
 
-    for (int who : {White, Black}) {
-        stopPondering(who);
-        send(who, "quit");
-        if (std::string how = players[who].process->finish(now() + 10000); !how.empty())
-            fault(who, how == EngineProcess::NoExitInTime ? FaultKind::Hang : FaultKind::Crash, "ended badly: " + how);
-    }
+    finishEngines();
     record.plies = int(moves.size());
     record.moves = joined(moves);
     if (!record.faults.empty())
@@ -450,4 +261,10 @@ GameRecord Game::run() {
 
 GameRecord playGame(const GameConfig& config) {
     return Game(config).run();
+}
+
+GameOutcome scoredOutcome(const GameRecord& record) {
+    if (record.end.outcome != GameOutcome::Ongoing || record.faults.empty())
+        return record.end.outcome;
+    return record.faults.front().side == White ? GameOutcome::BlackWins : GameOutcome::WhiteWins;
 }

@@ -9,11 +9,18 @@
 #include "adjudication.h"
 #include "platform/clock.h"
 
-// One side's engine: the binary and the options it gets after the common ones.
+enum class Protocol { Uci, Xboard };
+
+// One side's engine: the binary, how to talk to it and the options it gets after the common ones.
 struct EngineSetup {
     std::string path;
-    std::vector<std::pair<std::string, std::string>> options;  // sent as setoption before the game
+    std::vector<std::pair<std::string, std::string>> options;  // setoption (UCI) or option (xboard)
     std::string name;  // label in messages beside the colour; empty for none
+    std::vector<std::string> arguments;  // on its command line
+    Protocol protocol = Protocol::Uci;
+    // Not Corvatine: held only to what its protocol promises (legal moves, the clock, no crash
+    // or hang), not to Corvatine's own output checks. An xboard engine is always foreign.
+    bool foreign = false;
 };
 
 struct GameConfig {
@@ -48,10 +55,11 @@ struct Fault {
 struct PlayedMove {
     std::string move;
     std::string score;
+    int depth = 0;  // of that score; 0 when unknown
 };
 
 struct GameRecord {
-    GameEnd end;                // Ongoing when a fault stopped the game first
+    GameEnd end;                // Ongoing when a fault stopped the game first; a resignation ends it too
     std::vector<Fault> faults;  // empty for a sound game
     int plies = 0;
     int peakHalfmoveClock = 0;  // plies without a capture or pawn move, the longest stretch
@@ -64,3 +72,8 @@ struct GameRecord {
 };
 
 GameRecord playGame(const GameConfig& config);
+
+// How the game counts: the outcome on the board (a resignation included), or for a game that a
+// fault stopped before its end a loss for the engine whose fault came first, as a tournament
+// scores a crash or a time loss. A fault after the end leaves the result on the board.
+GameOutcome scoredOutcome(const GameRecord& record);

@@ -1,8 +1,15 @@
+// How a finished game is written out: its result, its end, its fault report and its log line.
 #include "game_report.h"
 
 const char* outcomeText(GameOutcome o) {
     return o == GameOutcome::WhiteWins ? "1-0" : o == GameOutcome::BlackWins ? "0-1"
          : o == GameOutcome::Draw      ? "1/2-1/2" : "*";
+}
+
+std::string endReason(const GameRecord& record) {
+    if (record.end.outcome != GameOutcome::Ongoing || record.faults.empty())
+        return record.end.reason;
+    return record.faults.front().text;
 }
 
 void printFaultReport(std::ostream& out, const std::string& heading, const GameRecord& record) {

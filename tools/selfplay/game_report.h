@@ -8,6 +8,9 @@
 
 const char* outcomeText(GameOutcome o);  // "1-0", "0-1", "1/2-1/2" or "*"
 
+// Why the game ended: the rule or resignation on the board, or else the first fault.
+std::string endReason(const GameRecord& record);
+
 // The faults of a game under a heading, with where it began, its moves and the last lines
 // exchanged with the engines.
 void printFaultReport(std::ostream& out, const std::string& heading, const GameRecord& record);

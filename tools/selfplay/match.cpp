@@ -8,6 +8,8 @@
 #include "game_pool.h"
 #include "game_report.h"
 #include "match_statistics.h"
+#include "pgn.h"
+#include "seconds_text.h"
 
 namespace {
 
@@ -16,28 +18,40 @@ const char* const FaultKindNames[FaultKindCount] = {"illegal move", "protocol", 
 // Game 2p of pair p has the first engine as white, game 2p + 1 as black.
 Color firstColour(std::size_t game) { return game % 2 == 0 ? White : Black; }
 
-// The first engine's points in half points. A game that a fault stopped before its end is lost
-// by the engine whose fault came first, as a tournament scores a crash or a time loss; a fault
-// after the end (e.g. on quitting) leaves the result on the board.
+// The first engine's points in half points, as scoredOutcome counts the game.
 int firstHalfPoints(const GameRecord& r, Color first) {
-    switch (r.end.outcome) {
-    case GameOutcome::Draw:
+    const GameOutcome o = scoredOutcome(r);
+    if (o == GameOutcome::Draw)
         return 1;
-    case GameOutcome::WhiteWins:
-        return first == White ? 2 : 0;
-    case GameOutcome::BlackWins:
-        return first == Black ? 2 : 0;
-    case GameOutcome::Ongoing:
-        break;
-    }
-    return r.faults.front().side == first ? 0 : 2;
+    return (o == GameOutcome::WhiteWins) == (first == White) ? 2 : 0;
 }
 
 std::string describe(const EngineSetup& e) {
     std::string s = e.name + ": " + e.path;
+    for (const std::string& a : e.arguments)
+        s += " " + a;
+    if (e.protocol == Protocol::Xboard)
+        s += " (xboard)";
+    else if (e.foreign)
+        s += " (foreign)";
     for (const auto& [name, value] : e.options)
         s += ", " + name + "=" + value;
     return s;
+}
+
+// The game's PGN tags from the match's setup; the round is the game's number.
+PgnHeader pgnHeader(const MatchSetup& setup, const GameConfig& game, std::size_t number) {
+    PgnHeader h;
+    h.event = setup.event;
+    h.date = pgnDateToday();
+    h.round = int(number) + 1;
+    h.white = game.engines[White].name;
+    h.black = game.engines[Black].name;
+    h.timeControl = game.baseTime ? secondsText(game.baseTime) : "-";
+    if (game.baseTime && game.increment)
+        h.timeControl.append("+").append(secondsText(game.increment));
+    h.chess960 = game.chess960;
+    return h;
 }
 
 std::string eloText(const EloEstimate& e) {
@@ -137,6 +151,8 @@ int playMatch(const MatchSetup& setup) {
         if (setup.log)
             if (std::string line = logLine(r); !line.empty())
                 *setup.log << line << "\n" << std::flush;
+        if (!setup.pgnPath.empty() && !appendWhole(setup.pgnPath, pgnText(pgnHeader(setup, games[g], g), r)))
+            std::cerr << "selfplay: cannot append game " << g + 1 << " to " << setup.pgnPath << std::endl;
         if (setup.showMoves)
             std::cout << "game " << g + 1 << " (pair " << g / 2 + 1 << ", " << name1 << " "
                       << (first == White ? "white" : "black") << "): " << outcomeText(r.end.outcome) << " "

@@ -20,6 +20,8 @@ struct MatchSetup {
     int progressEvery = 10;  // a progress line after every so many finished games
     bool showMoves = false;  // a line per game with its moves
     std::ostream* log = nullptr;  // the game log (see logLine), if any
+    std::string pgnPath;          // every game appended as PGN, if set
+    std::string event = "?";      // its Event tag
 };
 
 // Plays the match and prints progress and the summary; the exit status: 1 when any game had a fault.

@@ -20,7 +20,7 @@
 // Match mode measures the strength difference of two engine setups:
 //
 //   selfplay --match [--engine2 PATH] [--option1 NAME=VALUE]... [--option2 NAME=VALUE]...
-//            [--name1 LABEL] [--name2 LABEL] [--openings FILE] [--progress N] ...
+//            [--name1 LABEL] [--name2 LABEL] [--openings FILE] [--progress N] [--pgn FILE] ...
 //
 // The first engine is --engine with --option and --option1, the second --engine2 (default:
 // --engine) with --option and --option2; --hash and the mode's threads go to both, and an
@@ -29,14 +29,41 @@
 // one and black in the other. An opening is --random-plies random legal plies drawn from
 // --seed and the pair's number (so a run repeats), or the next FEN from --openings FILE (one
 // per line, used in turn, no random plies), or --fen. --modes names one mode (default clock).
-// Games end by the rules alone (mate, stalemate, 50 moves, threefold, insufficient material),
-// never by score, so no adjudication shifts the result; a game that a fault stops is lost by
-// the engine at fault. The summary gives W/D/L from the first engine's view, the score, and
-// the Elo difference with its 95% interval from the pentanomial model: the five possible pair
-// scores 0, 1/2, 1, 3/2, 2 are the independent trials, which takes the correlation between
-// the two games of an opening into account. Faults are counted per engine and kind, and any
-// fault makes the exit status 1. --progress N prints the standing after every N finished
-// games (default 10), over the pairs complete so far; --show-moves prints every game.
+// Games end by the rules alone (mate, stalemate, 50 moves, threefold, insufficient material)
+// or by an engine's resignation, never by score, so no adjudication shifts the result; a game
+// that a fault stops is lost by the engine at fault. The summary gives W/D/L from the first
+// engine's view, the score, and the Elo difference with its 95% interval from the pentanomial
+// model: the five possible pair scores 0, 1/2, 1, 3/2, 2 are the independent trials, which takes
+// the correlation between the two games of an opening into account. Faults are counted per
+// engine and kind, and any fault makes the exit status 1. --progress N prints the standing after
+// every N finished games (default 10), over the pairs complete so far; --show-moves prints every
+// game.
+//
+// Other engines. --protocol1/--protocol2 uci|xboard say how each engine is driven (default uci;
+// in self-play --protocol1 is both sides'), --arg1/--arg2 ARG (repeatable) go on its command
+// line. The referee checks an engine as Corvatine unless it is foreign: --foreign1/--foreign2
+// mark a UCI engine as foreign, and an xboard engine always is. A foreign engine is held only to
+// what its protocol promises (legal moves, the clock within --tolerance, no crash, no hang); its
+// other output is passed over, and Corvatine's own checks (the completed first iteration of a
+// search on the clock, principal variations and ponder moves legal, info only while searching,
+// well-formed lines) do not apply. A UCI engine that is not marked foreign and names itself other
+// than Corvatine is a fault. Only the options a UCI engine lists are set from --hash, the
+// threads, pondering and Chess960 (Threads, Hash, Ponder, UCI_Chess960); --option1/--option2
+// are sent as given. An xboard engine plays on the clock, in standard chess, without pondering:
+// it is sent "level 0 BASE INC" (BASE in minutes or m:ss, INC in seconds) with "time" and
+// "otim" in centiseconds before each move, "memory" and "cores" where it takes them, and
+// --option1/--option2 as "option NAME=VALUE"; its start is "setboard FEN" where it accepts
+// setboard, else the opening is played in as moves from the initial position, and another
+// start position is entered in edit mode. Its moves may be coordinates or SAN; "resign", or a
+// claim of its own loss, resigns the game; other claims are passed over.
+//
+// --pgn FILE (a match) appends every game as PGN, a game whole at a time under a lock on the
+// file, so that concurrent runs may share it: White and Black are the --name1/--name2 labels,
+// the movetext starts at the initial position with the random opening plies (tags SetUp and FEN
+// only for another start: --fen, --openings, Chess960), each engine move has a comment with its
+// score from the mover's view and its depth ({+0.35/12}, {-M3/20}), a last comment says why the
+// game ended, Termination is "normal", "time forfeit" or "rules infraction" (another fault),
+// and a game that a fault stopped has the result it is scored with. --event sets its Event tag.
 #include <signal.h>
 #include <unistd.h>
 
@@ -57,6 +84,7 @@
 #include "game_pool.h"
 #include "game_report.h"
 #include "match.h"
+#include "pgn.h"
 
 namespace {
 
@@ -122,6 +150,17 @@ std::pair<std::string, std::string> parseOption(const std::string& arg, const st
 void checkFen(const std::string& what, const std::string& fen, bool chess960) {
     if (std::string why = fenError(fen, chess960); !why.empty())
         usage(what + " " + fen + ": " + why);
+}
+
+// What the engines' protocols and checks allow: an xboard engine plays standard chess on the
+// clock without pondering, and pondering is refereed for Corvatine alone.
+void checkEngines(const Mode& mode, const EngineSetup (&engines)[ColorCount]) {
+    for (const EngineSetup& e : engines) {
+        if (e.protocol == Protocol::Xboard && (!mode.config.baseTime || mode.config.chess960))
+            usage("mode " + mode.name + ": an xboard engine plays standard chess on the clock");
+        if (e.foreign && mode.config.ponder)
+            usage("mode " + mode.name + ": pondering is refereed for Corvatine only, not a foreign engine");
+    }
 }
 
 // Non-empty lines of the file, each a FEN.
@@ -230,7 +269,10 @@ int main(int argc, char** argv) {
 
     // Step 1: the arguments.
     GameConfig base;
-    EngineSetup first{CORVATINE_BINARY, {}, "first"}, second{"", {}, "second"};
+    EngineSetup first, second;
+    first.path = CORVATINE_BINARY;
+    first.name = "first";
+    second.name = "second";
     std::vector<std::pair<std::string, std::string>> commonOptions;
     int games = 2, concurrency = 1, progressEvery = 10;
     std::string modeList;
@@ -238,7 +280,8 @@ int main(int argc, char** argv) {
     std::int64_t nodes = 20000;
     std::uint64_t seed = 1;
     bool showMoves = false, match = false;
-    std::string expected, openingsPath, logPath;
+    std::string expected, openingsPath, logPath, pgnPath, event = "?";
+    std::string protocol1 = "uci", protocol2 = "uci";
 
     std::string clock = std::to_string(baseTime) + "+" + std::to_string(increment);
     std::vector<std::string> options, options1, options2;
@@ -274,6 +317,20 @@ int main(int argc, char** argv) {
     app.add_option("--openings", openingsPath, "File of opening FENs, one a line, used in turn")->needs(matchFlag);
     CommandLine::number(app, "--progress", progressEvery, "Print the standing after every N finished games")
         ->needs(matchFlag);
+    app.add_option("--pgn", pgnPath, "Append every game to this PGN file")->needs(matchFlag);
+    app.add_option("--event", event, "Event tag of the PGN games")->needs(matchFlag)->capture_default_str();
+    // How each engine is driven; in self-play the first engine's setting is both sides'.
+    const auto protocols = CLI::IsMember({"uci", "xboard"});
+    app.add_option("--protocol1", protocol1, "Protocol of the first engine: uci or xboard")->check(protocols)
+        ->capture_default_str();
+    app.add_option("--protocol2", protocol2, "Protocol of the second engine: uci or xboard")->check(protocols)
+        ->needs(matchFlag)->capture_default_str();
+    app.add_option("--arg1", first.arguments, "Command-line argument of the first engine (repeatable)");
+    app.add_option("--arg2", second.arguments, "Command-line argument of the second engine (repeatable)")
+        ->needs(matchFlag);
+    app.add_flag("--foreign1", first.foreign, "The first engine is not Corvatine: only its protocol is checked");
+    app.add_flag("--foreign2", second.foreign, "The second engine is not Corvatine: only its protocol is checked")
+        ->needs(matchFlag);
     CommandLine::parse(app, argc, argv);
 
     concurrency = std::max(1, concurrency);
@@ -292,6 +349,11 @@ int main(int argc, char** argv) {
         usage("--match plays games in pairs: --games needs an even number");
     if (match && first.name == second.name)
         usage("--name1 and --name2 must differ");
+    for (auto [setup, protocol] : {std::pair{&first, &protocol1}, std::pair{&second, &protocol2}})
+        if (*protocol == "xboard") {
+            setup->protocol = Protocol::Xboard;
+            setup->foreign = true;
+        }
 
     // Step 2: the engines and modes.
     if (second.path.empty())
@@ -304,8 +366,10 @@ int main(int argc, char** argv) {
     if (match) {
         base.engines[White] = first;
         base.engines[Black] = second;
-    } else
-        base.engines[White] = base.engines[Black] = {first.path, first.options, ""};
+    } else {
+        base.engines[White] = base.engines[Black] = first;
+        base.engines[White].name = base.engines[Black].name = "";
+    }
     if (modeList.empty())
         modeList = match ? "clock" : "clock,clock+960,nodes,nodes+960,clock+ponder,clock+t4,clock+ponder+960+t4";
     std::vector<Mode> modes;
@@ -318,6 +382,8 @@ int main(int argc, char** argv) {
     if (!base.startFen.empty())
         for (const Mode& mode : modes)
             checkFen("--fen", base.startFen, mode.config.chess960);
+    for (const Mode& mode : modes)
+        checkEngines(mode, base.engines);
 
     std::unique_ptr<std::ofstream> log;
     if (!logPath.empty()) {
@@ -342,5 +408,9 @@ int main(int argc, char** argv) {
     setup.progressEvery = progressEvery;
     setup.showMoves = showMoves;
     setup.log = log.get();
+    setup.pgnPath = pgnPath;
+    setup.event = event;
+    if (!pgnPath.empty() && !appendWhole(pgnPath, ""))
+        usage("cannot write " + pgnPath);
     return playMatch(setup);
 }
