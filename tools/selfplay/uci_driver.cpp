@@ -160,9 +160,7 @@ void UciDriver::checkInfo(const std::vector<std::string>& w) {
                 scoreExact = exact;
                 depth = std::max(0, numberAfter(w, "depth"));
             }
-        } else if (w[i] == "pv" && !strict())
-            return;
-        else if (w[i] == "currmove" || w[i] == "pv") {
+        } else if ((w[i] == "currmove" || w[i] == "pv") && strict()) {
             Replay replay(startFen, config.chess960, searched);
             const std::size_t last = w[i] == "pv" ? w.size() : std::min(w.size(), i + 2);
             for (std::size_t j = i + 1; j < last; ++j)
@@ -172,7 +170,8 @@ void UciDriver::checkInfo(const std::vector<std::string>& w) {
                 }
             if (w[i] == "pv")
                 return;
-        }
+        } else if (w[i] == "pv")
+            return;  // a foreign engine's principal variation is not checked
     }
 }
 

@@ -43,8 +43,10 @@ while IFS= read -r line; do
              echo "option name Hash type spin default 1 min 1 max 64"; echo uciok ;;
         isready) echo readyok ;;
         "position fen"*) ply=$(($(echo "$line" | wc -w) - 9)); [ $ply -ge 0 ] || ply=0 ;;
-        go*) echo "info depth 1 score cp 5 nodes 10 pv $(scripted)"; echo "info string thinking"
-             echo "thinking done"; answer bestmove ;;
+        # Lines that only Corvatine is faulted for: no seldepth, a principal variation and a
+        # current move that are not legal, output that is no UCI.
+        go*) echo "info currmove a1a8 currmovenumber 1"; echo "info depth 1 score cp 5 nodes 10 pv $(scripted) a1a8"
+             echo "info string thinking"; echo "thinking done"; answer bestmove ;;
         quit) exit 0 ;;
         esac
         continue

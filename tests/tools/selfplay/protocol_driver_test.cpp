@@ -48,7 +48,8 @@ TEST(ProtocolDriver, ScriptedGamesEndAsTheRulesAndFaultsSay) {
         {"xboard", "illegal", true, "0-1", "", {IllegalMove}},
         {"xboard", "crash", true, "0-1", "", {Crash}},
         {"xboard", "silent", true, "0-1", "", {TimeLoss, Hang}},
-        // A foreign UCI engine's banner, its info without seldepth and other lines pass.
+        // A foreign UCI engine's banner, its info lines that break Corvatine's checks and its other
+        // lines pass.
         {"uci", "normal", true, "0-1", "checkmate", {}},
         {"uci", "illegal", true, "0-1", "", {IllegalMove}},
         // Not marked foreign, it is held to Corvatine's checks, and refused by its name.
