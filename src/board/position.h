@@ -163,7 +163,11 @@ public:
     bool isLegal(Move m) const;
     bool givesCheck(Move m) const;
     bool seeAtLeast(Move m, Value threshold) const;
+    // A draw by the rules: fifty moves, a repetition (after the root, or twice), or material
+    // with which neither side can ever mate.
     bool isDraw(int ply) const;
+    // No pawns, rooks or queens, and at most one minor piece or bishops on one square colour.
+    bool hasInsufficientMaterial() const;
     bool hasRepeated() const;
     bool hasUpcomingRepetition(int ply) const;
     Key keyAfter(Move m) const;
