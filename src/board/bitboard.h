@@ -26,6 +26,7 @@ constexpr Bitboard Rank5Bits = Rank1Bits << 32;
 constexpr Bitboard Rank6Bits = Rank1Bits << 40;
 constexpr Bitboard Rank7Bits = Rank1Bits << 48;
 constexpr Bitboard Rank8Bits = Rank1Bits << 56;
+constexpr Bitboard DarkSquares = 0xAA55AA55AA55AA55ULL;
 
 constexpr Bitboard fileBits(File f) { return FileABits << f; }
 constexpr Bitboard fileBits(Square s) { return fileBits(fileOf(s)); }

@@ -168,6 +168,10 @@ void Position::addCastlingRight(Color c, Square rookFrom) {
     Square king = kingSquare(c);
     bool kingSide = king < rookFrom;
     int right = (c == White ? WhiteCastling : BlackCastling) & (kingSide ? KingSide : QueenSide);
+    // A second letter for the same side ("QB") would leave the first rook's square able to
+    // take away a right that no longer names it; the first letter stands.
+    if (state->castlingRights & right)
+        return;
     state->castlingRights |= right;
     castlingMaskBySquare[king] |= right;
     castlingMaskBySquare[rookFrom] |= right;
@@ -178,6 +182,21 @@ void Position::addCastlingRight(Color c, Square rookFrom) {
     castlingClearSquares[right] =
         (squaresBetween(rookFrom, rookTo) | squaresBetween(king, kingTo) | SquareMask[rookTo] | SquareMask[kingTo]) &
         ~(SquareMask[king] | SquareMask[rookFrom]);
+}
+
+Key Position::castlingKey(int rights) const {
+    Key k = ZobristKeys.castling[rights];
+    for (int r = rights; r; r &= r - 1)
+        k ^= ZobristKeys.castlingRook[castlingRookFrom[r & -r]];
+    return k;
+}
+
+bool Position::castlingRookIsOutermost(int right) const {
+    const Color c = right & WhiteCastling ? White : Black;
+    const Square rook = castlingRookFrom[right];
+    const Square corner = relativeSquare(c, right & KingSide ? SqH1 : SqA1);
+    const Bitboard beyond = (squaresBetween(rook, corner) | corner) & ~SquareMask[rook];
+    return !(beyond & pieces(c, Rook));
 }
 
 namespace {
@@ -197,7 +216,7 @@ FreshState freshState(const Position& pos) {
         f.positionKey ^= ZobristKeys.enPassant[fileOf(pos.enPassantSquare())];
     if (pos.sideToMove() == Black)
         f.positionKey ^= ZobristKeys.side;
-    f.positionKey ^= ZobristKeys.castling[pos.currentState()->castlingRights];
+    f.positionKey ^= pos.castlingKey(pos.currentState()->castlingRights);
     for (Piece pc : AllRealPieces)
         for (int k = 0; k < pos.count(pc); ++k)
             f.materialKey ^= ZobristKeys.piece[pc][k];
@@ -340,9 +359,9 @@ void Position::makeMove(Move m, PositionState& newState, bool givesCheck) {
     }
 
     if (st->castlingRights && (castlingMaskBySquare[from] | castlingMaskBySquare[to])) {
-        k ^= ZobristKeys.castling[st->castlingRights];
+        k ^= castlingKey(st->castlingRights);
         st->castlingRights &= ~(castlingMaskBySquare[from] | castlingMaskBySquare[to]);
-        k ^= ZobristKeys.castling[st->castlingRights];
+        k ^= castlingKey(st->castlingRights);
     }
 
     if (typeOf(m) != Castling) {
@@ -497,7 +516,8 @@ std::string Position::toFen() const {
         if (!canCastle(right))
             continue;
         any = true;
-        if (isChess960)
+        // "K" and "Q" name the outermost rook; another needs its file even in standard chess.
+        if (isChess960 || !castlingRookIsOutermost(right))
             fen += char((right & WhiteCastling ? 'A' : 'a') + fileOf(castlingRookFrom[right]));
         else
             fen += letter;

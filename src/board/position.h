@@ -63,6 +63,9 @@ struct ZobristTable {
     Key castling[CastlingRightCount];
     Key side;
     Key noPawns;
+    // Per castling rook's square, so that rights naming different rooks differ in the key; zero
+    // on the corners, where the rook of every standard game stands.
+    Key castlingRook[SquareCount];
 };
 
 extern ZobristTable ZobristKeys;
@@ -81,7 +84,8 @@ public:
     Position& operator=(const Position&) = delete;
 
     // Set-up and output. In standard chess a castling right is kept only where the king steps
-    // two squares or more, so that no castling shares its text with a king move.
+    // two squares or more, so that no castling shares its text with a king move; a right whose
+    // rook is not the outermost of its side is written with the rook's file, as in Chess960.
     Position& setFromFen(const std::string& fen, bool chess960, PositionState* st, PositionOwner* owner);
     Position& setFromEndgameCode(const std::string& code, Color c, PositionState* st);
     std::string toFen() const;
@@ -127,6 +131,8 @@ public:
     Square castlingRookSquare(int right) const { return castlingRookFrom[right]; }
     Bitboard castlingPath(int right) const { return castlingClearSquares[right]; }
     bool castlingBlocked(int right) const { return pieces() & castlingClearSquares[right]; }
+    // The key part of these rights, the rooks they name included.
+    Key castlingKey(int rights) const;
 
     // Current state.
     PositionState* currentState() const { return state; }
@@ -157,7 +163,11 @@ public:
     bool isLegal(Move m) const;
     bool givesCheck(Move m) const;
     bool seeAtLeast(Move m, Value threshold) const;
+    // A draw by the rules: fifty moves, a repetition (after the root, or twice), or material
+    // with which neither side can ever mate.
     bool isDraw(int ply) const;
+    // No pawns, rooks or queens, and at most one minor piece or bishops on one square colour.
+    bool hasInsufficientMaterial() const;
     bool hasRepeated() const;
     bool hasUpcomingRepetition(int ply) const;
     Key keyAfter(Move m) const;
@@ -173,6 +183,9 @@ private:
     void computeState();
     void updateCheckInfo();
     void addCastlingRight(Color c, Square rookFrom);
+    // Whether no rook of the right's colour stands beyond its rook on the back rank, so that
+    // "K" or "Q" names it.
+    bool castlingRookIsOutermost(int right) const;
     // Whether `side` has a legal en-passant capture onto `ep`, its opponent's pawn having just
     // stepped over it: only then is `ep` part of the position (and of its key).
     bool canCaptureEnPassant(Color side, Square ep) const;

@@ -209,7 +209,14 @@ bool Position::seeAtLeast(Move m, Value threshold) const {
 bool Position::isDraw(int ply) const {
     if (state->halfmoveClock > 99 && (!checkers() || MoveList(*this).size()))
         return true;
-    return state->repetitionDistance && state->repetitionDistance < ply;
+    return (state->repetitionDistance && state->repetitionDistance < ply) || hasInsufficientMaterial();
+}
+
+bool Position::hasInsufficientMaterial() const {
+    if (pieces(Pawn) | pieces(Rook, Queen))
+        return false;
+    const Bitboard minors = pieces(Knight, Bishop);
+    return !hasSeveral(minors) || (!pieces(Knight) && (!(minors & DarkSquares) || !(minors & ~DarkSquares)));
 }
 
 bool Position::hasRepeated() const {

@@ -16,6 +16,10 @@ void initZobrist() {
         k = rng.next();
     ZobristKeys.side = rng.next();
     ZobristKeys.noPawns = rng.next();
+    for (Square s = SqA1; s <= SqH8; ++s)
+        ZobristKeys.castlingRook[s] = rng.next();
+    for (Square corner : {SqA1, SqH1, SqA8, SqH8})
+        ZobristKeys.castlingRook[corner] = 0;
 
     // Every reversible piece move, keyed by the key change it causes, so that a repetition one
     // move ahead is found with at most two probes.

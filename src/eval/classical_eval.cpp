@@ -504,6 +504,9 @@ Value Evaluation<Traced>::winnable(Score score) const {
 
 template <bool Traced>
 Value Evaluation<Traced>::value() {
+    // Where neither side can ever mate, no term can make the position anything but a draw.
+    if (pos.hasInsufficientMaterial())
+        return DrawValue;
     me = &probeMaterial(pos, caches.materialTable);
     if (me->hasValueEvaluator())
         return me->evaluateValue(pos);

@@ -34,8 +34,8 @@ Value Eval::evaluate(const Position& pos, EvalCaches& caches) {
             return Value(raw * networkMaterialScale(npm, pawns) / 1024 + Tempo);
         };
 
-        if (npm <= 2551 && pawns <= 1)
-            v = classicalValue(pos, caches);  // endgame knowledge decides these
+        if ((npm <= 2551 && pawns <= 1) || pos.hasInsufficientMaterial())
+            v = classicalValue(pos, caches);  // endgame knowledge decides these, and dead draws
         else if (psqEg * 16 > classicalThreshold) {
             v = classicalValue(pos, caches);
             // A classical verdict close to balance is left to the network.

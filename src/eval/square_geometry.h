@@ -43,7 +43,6 @@ constexpr int edgeDistance(int fileOrRank) { return fileOrRank < 4 ? fileOrRank 
 
 constexpr bool isDarkSquare(Square s) { return ((int(fileOf(s)) ^ int(rankOf(s))) & 1) == 0; }
 constexpr bool oppositeColours(Square a, Square b) { return isDarkSquare(a) != isDarkSquare(b); }
-constexpr Bitboard DarkSquares = 0xAA55AA55AA55AA55ULL;
 
 // Run-time colour forms of the spans above, for code that is not templated on a colour.
 inline Bitboard forwardFileOf(Color c, Square s) { return c == White ? forwardFile<White>(s) : forwardFile<Black>(s); }

@@ -1,16 +1,20 @@
 // The cluster build's side of the cluster interface and its messages, over Open MPI.
 #include <mpi.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/cluster.h"
+#include "platform/cluster_liveness.h"
 #include "platform/cluster_transport.h"
 #include "platform/launcher_environment.h"
 
@@ -28,21 +32,18 @@ constexpr auto PollInterval = std::chrono::microseconds(200);
 int ownRank = 0;
 int rankCount = 1;
 bool joined = false;
-// Commands and the search's rounds each have their own communicator, so that the command
-// loop's messages never mix with the search threads'.
+// Commands, the search's rounds and the liveness watch each have their own communicator, so
+// that the command loop's messages never mix with the other threads'.
 MPI_Comm commandComm = MPI_COMM_NULL;
 MPI_Comm searchComm = MPI_COMM_NULL;
+MPI_Comm watchComm = MPI_COMM_NULL;  // the ranks' signs of life
 
 [[noreturn]] void failRun(const char* what, int code) {
     char reason[MPI_MAX_ERROR_STRING] = "";
     int length = 0;
     MPI_Error_string(code, reason, &length);
-    // Rank 0's standard output is the one that is read; the other ranks' is silenced.
-    std::FILE* out = ownRank == 0 ? stdout : stderr;
-    std::fprintf(out, "info string Cluster run ended: %s failed on rank %d (%s)\n", what, ownRank, reason);
-    std::fflush(out);
-    MPI_Abort(MPI_COMM_WORLD, EXIT_FAILURE);
-    std::_Exit(EXIT_FAILURE);
+    endRun("info string Cluster run ended: " + std::string(what) + " failed on rank " + std::to_string(ownRank) +
+           " (" + reason + ")");
 }
 
 void check(int code, const char* what) {
@@ -64,12 +65,24 @@ void waitFor(MPI_Request* requests, int count, const char* what) {
 }
 
 // mpirun ends every rank when one of them dies or cannot start; rank 0 then says why the
-// engine is going away, in the one line a user interface reads.
-extern "C" void endedByLauncher(int) {
-    constexpr char line[] =
+// engine is going away, in the one line a user interface reads. A termination that does not
+// come from the launcher is rank 0's own.
+extern "C" void endedBySignal(int, siginfo_t* info, void*) {
+    constexpr char byLauncher[] =
         "info string Cluster run ended: another rank stopped unexpectedly or could not start\n";
-    [[maybe_unused]] auto written = write(STDOUT_FILENO, line, sizeof line - 1);
+    constexpr char ownEnd[] = "info string Cluster run ended: rank 0 was terminated (SIGTERM)\n";
+    const bool fromLauncher = info && info->si_pid == getppid();
+    [[maybe_unused]] auto written = fromLauncher ? write(STDOUT_FILENO, byLauncher, sizeof byLauncher - 1)
+                                                 : write(STDOUT_FILENO, ownEnd, sizeof ownEnd - 1);
     std::_Exit(EXIT_FAILURE);
+}
+
+void catchTermination() {
+    struct sigaction action = {};
+    action.sa_sigaction = endedBySignal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 void silenceOutput() {
@@ -78,6 +91,21 @@ void silenceOutput() {
 }
 
 }  // namespace
+
+void endRun(const std::string& line) {
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (ending.test_and_set())
+        while (true)  // another thread is ending the run
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The launcher's SIGTERM to the ranks follows: its line would be a second, wrong one.
+    std::signal(SIGTERM, SIG_IGN);
+    // Rank 0's standard output is the one that is read; the other ranks' is silenced.
+    std::FILE* out = ownRank == 0 ? stdout : stderr;
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fflush(out);
+    MPI_Abort(MPI_COMM_WORLD, EXIT_FAILURE);
+    std::_Exit(EXIT_FAILURE);
+}
 
 bool start(int argc, char* argv[]) {
     if (launcherProcessCount() == 1) {
@@ -100,18 +128,22 @@ bool start(int argc, char* argv[]) {
         failRun("MPI_Init_thread with MPI_THREAD_MULTIPLE", MPI_ERR_OTHER);
     check(MPI_Comm_dup(MPI_COMM_WORLD, &commandComm), "MPI_Comm_dup");
     check(MPI_Comm_dup(MPI_COMM_WORLD, &searchComm), "MPI_Comm_dup");
+    check(MPI_Comm_dup(MPI_COMM_WORLD, &watchComm), "MPI_Comm_dup");
     if (ownRank == 0)
-        std::signal(SIGTERM, endedByLauncher);
+        catchTermination();
     else
         silenceOutput();
+    startLivenessWatch(watchComm);
     return true;
 }
 
 void finish() {
     if (!joined)
         return;
+    stopLivenessWatch();
     MPI_Comm_free(&commandComm);
     MPI_Comm_free(&searchComm);
+    MPI_Comm_free(&watchComm);
     MPI_Finalize();
     joined = false;
 }

@@ -164,7 +164,7 @@ void init(Registry& registry, const std::string& paths, TablebaseReporter& repor
     Registry::Tables& tables = *registry.tables;
     tables.clear();
     tables.reporter = &reporter;
-    tables.directories = splitPathList(paths);
+    tables.directories = tableDirectories(paths);
     if (paths.empty() || paths == "<empty>")
         return;
 

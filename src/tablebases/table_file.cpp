@@ -2,6 +2,8 @@
 #include "tablebases/table_file.h"
 
 #include <cstring>
+#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/file_paths.h"
@@ -12,16 +14,27 @@ std::vector<std::string> splitPathList(const std::string& paths) {
     std::vector<std::string> directories;
     if (paths == "<empty>")
         return directories;
+    std::unordered_set<std::string> seen;
     std::string piece;
     for (char c : paths + PathListSeparators[0]) {
         if (!std::strchr(PathListSeparators, c)) {
             piece += c;
             continue;
         }
-        if (!piece.empty())
+        if (!piece.empty() && seen.insert(piece).second)
             directories.push_back(piece);
         piece.clear();
     }
+    return directories;
+}
+
+std::vector<std::string> tableDirectories(const std::string& paths) {
+    std::vector<std::string> directories;
+    std::set<DirectoryIdentity> seen;
+    for (std::string& directory : splitPathList(paths))
+        if (const std::optional<DirectoryIdentity> identity = directoryIdentity(directory);
+            identity && seen.insert(*identity).second)
+            directories.push_back(std::move(directory));
     return directories;
 }
 

@@ -4,14 +4,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Tablebases {
 
 // The directories of a path list: ";" separates them, on Linux ":" too (on Windows a colon
-// belongs to a drive letter); empty pieces and "<empty>" name none.
+// belongs to a drive letter); empty pieces and "<empty>" name none, and a piece given again
+// counts once.
 std::vector<std::string> splitPathList(const std::string& paths);
+
+// Where a directory lives on its file system (device and inode, or volume and file index):
+// two names of one directory ("/tb", "/tb/", a link) have the same.
+struct DirectoryIdentity {
+    std::uint64_t device;
+    std::uint64_t file;
+    bool operator<(const DirectoryIdentity& other) const {
+        return device != other.device ? device < other.device : file < other.file;
+    }
+};
+
+// The identity of a directory, or nothing when the name is not an existing directory.
+std::optional<DirectoryIdentity> directoryIdentity(const std::string& directory);
+
+// The directories of a path list that exist, each directory once under the name it is first
+// given: every table lookup tries each of them.
+std::vector<std::string> tableDirectories(const std::string& paths);
 
 // A read-only mapping of a whole file; unmapped when destroyed.
 class MappedFile {

@@ -1,4 +1,5 @@
-// Tablebase files on Linux: opened with open(), mapped read-only with mmap().
+// Tablebase files on Linux: opened with open(), mapped read-only with mmap(); directories told
+// apart by device and inode.
 #include "tablebases/table_file.h"
 
 #include <fcntl.h>
@@ -19,6 +20,13 @@ void MappedFile::unmap() {
         munmap(const_cast<std::uint8_t*>(bytes), length);
     bytes = nullptr;
     length = 0;
+}
+
+std::optional<DirectoryIdentity> directoryIdentity(const std::string& directory) {
+    struct stat info;
+    if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return DirectoryIdentity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
 }
 
 TBFile::TBFile(const std::vector<std::string>& directories, const std::string& name) {

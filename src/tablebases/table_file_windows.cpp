@@ -1,5 +1,5 @@
 // Tablebase files on Windows: opened with CreateFileA, mapped read-only with a file mapping
-// and a view of all of it.
+// and a view of all of it; directories told apart by volume and file index.
 #include "tablebases/table_file.h"
 
 #include <windows.h>
@@ -22,6 +22,20 @@ void MappedFile::unmap() {
         UnmapViewOfFile(bytes);
     bytes = nullptr;
     length = 0;
+}
+
+std::optional<DirectoryIdentity> directoryIdentity(const std::string& directory) {
+    // A directory opens only with FILE_FLAG_BACKUP_SEMANTICS; nothing is read or written.
+    HANDLE handle = CreateFileA(directory.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(handle);
+    if (!known)
+        return std::nullopt;
+    return DirectoryIdentity{info.dwVolumeSerialNumber, std::uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
 }
 
 TBFile::TBFile(const std::vector<std::string>& directories, const std::string& name) {

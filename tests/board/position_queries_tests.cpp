@@ -179,6 +179,38 @@ TEST(PositionQueries, FiftyMoveRuleAndRepetitionDraws) {
     EXPECT_TRUE(g.pos.hasRepeated());
 }
 
+// Material with which no sequence of moves can mate is a draw by the rules, wherever the
+// pieces stand; material that could mate with the loser's help is not.
+TEST(PositionQueries, InsufficientMaterialDraws) {
+    const struct {
+        const char* fen;
+        bool drawn;
+    } cases[] = {
+        {"8/8/8/8/8/8/8/K6k w - - 0 1", true},
+        {"8/8/8/8/8/8/8/K6k b - - 0 1", true},
+        {"8/8/8/8/8/8/8/KN5k w - - 0 1", true},
+        {"8/8/8/8/8/8/8/K5bk b - - 0 1", true},
+        {"8/8/8/8/8/8/1B6/K6k w - - 0 1", true},      // the king in the bishop's corner
+        {"8/8/8/8/8/2b5/1B6/K6k w - - 0 1", true},    // bishops on one colour
+        {"B1B5/8/4B3/8/8/8/8/K6k b - - 0 1", true},   // three promoted ones on light squares
+        {"8/8/8/8/8/8/1Bb5/K6k w - - 0 1", false},    // opposite colours: a corner mate exists
+        {"8/8/8/8/8/8/1BB5/K6k w - - 0 1", false},
+        {"8/8/8/8/8/8/1Nn5/K6k w - - 0 1", false},
+        {"8/8/8/8/8/8/1Bn5/K6k w - - 0 1", false},
+        {"8/8/8/8/8/8/1NN5/K6k w - - 0 1", false},
+        {"8/8/8/8/8/8/1P6/K6k w - - 0 1", false},
+        {"8/8/8/8/8/8/1R6/K6k w - - 0 1", false},
+        {"8/8/8/8/8/8/1q6/K6k w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        Game g(c.fen);
+        EXPECT_EQ(g.pos.hasInsufficientMaterial(), c.drawn) << c.fen;
+        EXPECT_EQ(g.pos.isDraw(0), c.drawn) << c.fen;
+        g.pos.mirrorColours();
+        EXPECT_EQ(g.pos.isDraw(0), c.drawn) << "mirrored " << c.fen;
+    }
+}
+
 TEST(PositionQueries, UpcomingRepetition) {
     Game g(StartFen);
     g.play({"g1f3", "g8f6"});

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "board/bitboard.h"
 #include "board_test_support.h"
@@ -149,6 +153,78 @@ TEST(Position, CastlingClearSquares) {
     Game rookLeft("4k3/8/8/8/8/8/8/5RK1 w F - 0 1", true);
     EXPECT_TRUE(rookLeft.pos.canCastle(WhiteQueenSide));
     EXPECT_EQ(rookLeft.pos.castlingPath(WhiteQueenSide), squareBit(SqC1) | SqD1 | SqE1);
+}
+
+std::vector<Move> sortedLegalMoves(const Position& pos) {
+    MoveList list(pos);
+    std::vector<Move> moves(list.begin(), list.end());
+    std::sort(moves.begin(), moves.end());
+    return moves;
+}
+
+// The position a FEN writes reads back as itself: the same FEN, key and moves. Search threads
+// take their root position this way.
+void expectSameAfterRereading(const Position& pos, bool chess960, const std::string& what) {
+    const std::string written = pos.toFen();
+    Game copy(written, chess960);
+    EXPECT_EQ(copy.pos.toFen(), written) << what;
+    EXPECT_EQ(copy.pos.key(), pos.key()) << what << ": " << written;
+    EXPECT_EQ(sortedLegalMoves(copy.pos), sortedLegalMoves(pos)) << what << ": " << written;
+}
+
+// A right naming a rook that is not the outermost of its side is kept in standard chess too
+// and written with the rook's file, since "K" and "Q" name the outermost rook. The leaf counts
+// come from a separate counter and equal Chess960's.
+TEST(Position, CastlingWithAnInnerRookSurvivesTheFen) {
+    const struct {
+        const char* fen;
+        const char* written;
+        std::uint64_t moves;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/RR2K2R w BH - 0 1", "4k3/8/8/8/8/8/8/RR2K2R w KB - 0 1", 32},
+        {"4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1", "4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1", 23},
+        {"4k3/8/8/8/8/8/8/R2RK3 w D - 0 1", "4k3/8/8/8/8/8/8/R2RK3 w D - 0 1", 23},  // the rook stays
+        {"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", "4k3/8/8/8/8/8/8/4K1RR w G - 0 1", 21},
+        {"4k3/8/8/8/8/8/8/4KR1R w F - 0 1", "4k3/8/8/8/8/8/8/4KR1R w F - 0 1", 21},  // the rook stays
+        {"4k3/8/8/8/8/8/8/RR2K1RR w BG - 0 1", "4k3/8/8/8/8/8/8/RR2K1RR w GB - 0 1", 38},
+        {"4k3/8/8/8/8/8/8/R1R1K1RR w CG - 0 1", "4k3/8/8/8/8/8/8/R1R1K1RR w GC - 0 1", 39},
+        {"4k3/8/8/8/8/8/8/RR2KR1R w BF - 0 1", "4k3/8/8/8/8/8/8/RR2KR1R w FB - 0 1", 38},
+        {"4k3/8/8/8/8/8/8/R3K1RR w GA - 0 1", "4k3/8/8/8/8/8/8/R3K1RR w GQ - 0 1", 32},
+        {"rr2k2r/8/8/8/8/8/8/4K3 b bh - 0 1", "rr2k2r/8/8/8/8/8/8/4K3 b kb - 0 1", 32},
+        {"r1r1k1rr/8/8/8/8/8/8/4K3 b cg - 0 1", "r1r1k1rr/8/8/8/8/8/8/4K3 b gc - 0 1", 39},
+        {"rr2k2r/8/8/8/8/8/8/RR2K2R w BHbh - 0 1", "rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1", 32},
+        // The same rook named twice, and two rooks for one side: the first letter stands.
+        {"4k3/8/8/8/8/8/8/RR2K3 w QA - 0 1", "4k3/8/8/8/8/8/8/RR2K3 w Q - 0 1", 21},
+        {"4k3/8/8/8/8/8/8/RR2K3 w BQ - 0 1", "4k3/8/8/8/8/8/8/RR2K3 w B - 0 1", 22},
+    };
+    for (const auto& c : cases) {
+        Game g(c.fen);
+        EXPECT_EQ(g.pos.toFen(), c.written) << c.fen;
+        EXPECT_EQ(countLeaves(g.pos, 1), c.moves) << c.fen;
+        Game chess960(c.fen, true);
+        EXPECT_EQ(countLeaves(chess960.pos, 1), c.moves) << c.fen << " in Chess960";
+        expectSameAfterRereading(g.pos, false, c.fen);
+        g.pos.mirrorColours();
+        EXPECT_EQ(countLeaves(g.pos, 1), c.moves) << "mirrored " << c.fen;
+        expectSameAfterRereading(g.pos, false, std::string("mirrored ") + c.fen);
+    }
+}
+
+// Rights that name different rooks are different positions, also where play brings a rook
+// beyond the one a right names.
+TEST(Position, CastlingKeyNamesTheRook) {
+    EXPECT_NE(Game("4k3/8/8/8/8/8/8/RR2K2R w KQ - 0 1").pos.key(), Game("4k3/8/8/8/8/8/8/RR2K2R w KB - 0 1").pos.key());
+    EXPECT_NE(Game("4k3/8/8/8/8/8/8/RR2K3 w A - 0 1", true).pos.key(),
+              Game("4k3/8/8/8/8/8/8/RR2K3 w B - 0 1", true).pos.key());
+    for (bool chess960 : {false, true}) {
+        Game g("4k3/8/8/8/R7/8/8/1R2K3 w Q - 0 1", chess960);
+        g.play({"a4a1"});
+        EXPECT_EQ(g.pos.toFen(), "4k3/8/8/8/8/8/8/RR2K3 b B - 1 1");
+        expectSameAfterRereading(g.pos, chess960, "after a4a1");
+        g.play({"e8d8"});
+        EXPECT_TRUE(MoveList(g.pos).contains(makeMove<Castling>(SqE1, SqB1))) << chess960;
+        expectSameAfterRereading(g.pos, chess960, "after e8d8");
+    }
 }
 
 TEST(Position, EndgameCodes) {

@@ -59,6 +59,27 @@ protected:
     EvalTestBoard board;
 };
 
+// Where neither side can mate, both evaluations say draw; four promoted bishops on one colour
+// are more material than the classical path takes by itself.
+TEST_F(EvaluateWithNetwork, InsufficientMaterialIsADrawOnEitherPath) {
+    const char* fens[] = {
+        "8/8/8/8/8/8/8/K6k w - - 0 1",
+        "8/8/8/8/8/8/8/K6k b - - 0 1",
+        "8/8/8/8/8/8/8/KN5k w - - 0 1",
+        "8/8/8/8/8/3b4/8/K6k b - - 0 1",
+        "8/8/8/8/8/2b5/1B6/K6k w - - 0 1",
+        "B1B5/8/4B3/3B4/8/8/8/K6k w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        Position& pos = board.set(fen);
+        EXPECT_EQ(Eval::evaluate(pos, board.evalCaches()), DrawValue) << fen;
+        EXPECT_EQ(Eval::classicalValue(pos, board.evalCaches()), DrawValue) << fen;
+        board.evalCaches().network = nullptr;
+        EXPECT_EQ(Eval::evaluate(pos, board.evalCaches()), DrawValue) << fen << " without the network";
+        board.evalCaches().network = choice.inUse();
+    }
+}
+
 TEST_F(EvaluateWithNetwork, ChoosesByMaterialPlacementAndSampling) {
     ASSERT_NE(board.evalCaches().network, nullptr);
     std::atomic<std::uint64_t>& nodes = board.owner().nodes;

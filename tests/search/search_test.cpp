@@ -86,8 +86,9 @@ TEST_F(NodeSearch, MateIsStoredRelativeToTheNode) {
 }
 
 TEST_F(NodeSearch, DrawsByRuleScoreOneEitherWay) {
-    // Fifty moves without a capture or pawn move.
-    for (const char* fen : {"8/8/3k4/8/8/3K4/8/R7 w - - 100 80", "8/8/3k4/8/8/3K4/8/R7 b - - 100 80"}) {
+    // Fifty moves without a capture or pawn move; material with which no side can mate.
+    for (const char* fen : {"8/8/3k4/8/8/3K4/8/R7 w - - 100 80", "8/8/3k4/8/8/3K4/8/R7 b - - 100 80",
+                            "8/8/3k4/8/8/3K4/8/8 w - - 0 80", "8/8/3k4/8/8/3K4/8/N7 b - - 0 80"}) {
         setUp(fen, 2);
         const Value v = search<PvNode>(-InfiniteValue, InfiniteValue, 3);
         EXPECT_TRUE(v == 1 || v == -1) << fen << ": " << v;

@@ -1,11 +1,14 @@
 // The cluster build under mpirun with 2 and 3 ranks on this machine: one engine's answers,
-// summed counts, a stop that reaches every rank, and a rank that dies ending the run.
+// summed counts, a stop that reaches every rank, and a rank that dies or stops answering
+// ending the run.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +22,19 @@ namespace {
 // A session with the engine started by mpirun over `ranks` ranks (the wrapper made by the build).
 std::string clusterCommand(int ranks) { return std::string(CORVATINE_CLUSTER_WRAPPER) + std::to_string(ranks); }
 
+// The lines up to the first that starts with `prefix`.
+std::vector<std::string> linesUntil(EngineProcess& engine, const std::string& prefix, TimePoint timeoutMs = 60000) {
+    std::vector<std::string> lines;
+    const TimePoint deadline = now() + timeoutMs;
+    for (std::string line; engine.readLine(line, deadline) == EngineProcess::Read::Line;) {
+        lines.push_back(line);
+        if (line.rfind(prefix, 0) == 0)
+            return lines;
+    }
+    ADD_FAILURE() << "no line starting with '" << prefix << "' in time";
+    return lines;
+}
+
 class ClusterRun : public ::testing::TestWithParam<int> {
 protected:
     ClusterRun() : engine(clusterCommand(GetParam())) {}
@@ -28,15 +44,7 @@ protected:
     }
 
     std::vector<std::string> until(const std::string& prefix, TimePoint timeoutMs = 60000) {
-        std::vector<std::string> lines;
-        const TimePoint deadline = now() + timeoutMs;
-        for (std::string line; engine.readLine(line, deadline) == EngineProcess::Read::Line;) {
-            lines.push_back(line);
-            if (line.rfind(prefix, 0) == 0)
-                return lines;
-        }
-        ADD_FAILURE() << "no line starting with '" << prefix << "' in time";
-        return lines;
+        return linesUntil(engine, prefix, timeoutMs);
     }
 
     EngineProcess engine;
@@ -92,9 +100,9 @@ TEST_P(ClusterRun, PerftCountsAsOneEngine) {
     EXPECT_EQ(count(lines, "a2a3"), 1);
 }
 
-// The process ids of the ranks: the children of this test's child, mpirun.
-std::vector<pid_t> rankProcesses() {
-    std::vector<pid_t> launchers, ranks;
+// The process of each rank: the children of this test's child, mpirun, each with its rank in
+// its environment.
+std::map<int, pid_t> rankProcesses() {
     auto parentOf = [](pid_t pid) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string text((std::istreambuf_iterator<char>(stat)), {});
@@ -104,7 +112,15 @@ std::vector<pid_t> rankProcesses() {
         rest >> state >> parent;
         return parent;
     };
-    std::vector<pid_t> all;
+    auto rankOf = [](pid_t pid) {
+        std::ifstream environment("/proc/" + std::to_string(pid) + "/environ");
+        const std::string name = "OMPI_COMM_WORLD_RANK=";
+        for (std::string entry; std::getline(environment, entry, '\0');)
+            if (entry.rfind(name, 0) == 0)
+                return std::atoi(entry.c_str() + name.size());
+        return -1;
+    };
+    std::vector<pid_t> all, launchers;
     DIR* proc = opendir("/proc");
     for (dirent* entry; (entry = readdir(proc));)
         if (pid_t pid = pid_t(std::atoi(entry->d_name)); pid > 0)
@@ -113,25 +129,57 @@ std::vector<pid_t> rankProcesses() {
     for (pid_t pid : all)
         if (parentOf(pid) == getpid())
             launchers.push_back(pid);
+    std::map<int, pid_t> ranks;
     for (pid_t pid : all)
         if (std::find(launchers.begin(), launchers.end(), parentOf(pid)) != launchers.end())
-            ranks.push_back(pid);
-    std::sort(ranks.begin(), ranks.end());
+            ranks[rankOf(pid)] = pid;
     return ranks;
 }
 
-TEST_P(ClusterRun, RankKilledMidSearchEndsTheRunWithItsMessage) {
-    engine.send("go infinite");
-    until("info depth 5");
-    const std::vector<pid_t> ranks = rankProcesses();
-    ASSERT_EQ(ranks.size(), std::size_t(GetParam()));
-    ASSERT_EQ(kill(ranks.back(), SIGKILL), 0);
-    const auto lines = until("info string Cluster run ended", 20000);
-    EXPECT_EQ(lines.back(), "info string Cluster run ended: another rank stopped unexpectedly or could not start");
-    EXPECT_NE(engine.finish(now() + 20000), EngineProcess::NoExitInTime);
-}
-
 INSTANTIATE_TEST_SUITE_P(Ranks, ClusterRun, ::testing::Values(2, 3), ::testing::PrintToStringParamName());
+
+// A rank lost mid-search ends the run with one line saying how: mpirun ends the other ranks
+// when one dies, rank 0 ends the run when one stops answering (a stopped rank used to hold
+// every answer after "stop" until it went on), and rank 0's own end is not another rank's.
+TEST(ClusterRunEnd, LostRankEndsTheRunWithOneLineSayingHow) {
+    const std::string ended = "info string Cluster run ended: ";
+    for (int rankCount : {2, 3}) {
+        const int last = rankCount - 1;
+        const struct {
+            int signal;
+            int rank;
+            std::string line;
+        } cases[] = {
+            {SIGKILL, last, ended + "another rank stopped unexpectedly or could not start"},
+            {SIGTERM, last, ended + "another rank stopped unexpectedly or could not start"},
+            {SIGSTOP, last, ended + "rank " + std::to_string(last) + " did not answer for 3 seconds"},
+            {SIGTERM, 0, ended + "rank 0 was terminated (SIGTERM)"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(rankCount) + " ranks: " + c.line);
+            // The only engine of this test process, so that the ranks found are its own.
+            EngineProcess run(clusterCommand(rankCount));
+            run.send("go infinite");
+            linesUntil(run, "info depth 5");
+            const std::map<int, pid_t> ranks = rankProcesses();
+            ASSERT_EQ(ranks.size(), std::size_t(rankCount));
+            ASSERT_EQ(ranks.count(c.rank), 1u);
+            ASSERT_EQ(kill(ranks.at(c.rank), c.signal), 0);
+            run.send("stop");
+            run.send("go depth 5");
+            run.send("isready");
+            std::vector<std::string> lines = linesUntil(run, ended, 20000);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), c.line);
+            for (std::string line; run.readLine(line, now() + 20000) == EngineProcess::Read::Line;)
+                lines.push_back(line);
+            EXPECT_EQ(count(lines, ended), 1);
+            if (c.signal == SIGSTOP)
+                kill(ranks.at(c.rank), SIGCONT);  // should the run have left it behind
+            EXPECT_NE(run.finish(now() + 20000), EngineProcess::NoExitInTime);
+        }
+    }
+}
 
 TEST(ClusterBuild, WithoutMpirunSaysSoAndRunsAsOneEngine) {
     SearchSession session;
