@@ -16,5 +16,3 @@ struct GameEnd {
 // Checkmate, stalemate, the 50-move rule, threefold repetition (keys: every position of the
 // game, the current one last) and insufficient material.
 GameEnd adjudicate(const Position& pos, const std::vector<Key>& keys);
-
-bool insufficientMaterial(const Position& pos);
