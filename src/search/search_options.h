@@ -8,7 +8,10 @@
 
 // The defaults of the options, as the option table gives them.
 constexpr int FullStrengthLevel = 20;  // "Skill Level" at full strength, its default and maximum
-constexpr int DefaultElo = 1350;
+// "UCI_Elo": the range GUIs offer, its lowest rating the default.
+constexpr int MinElo = 1350;
+constexpr int MaxElo = 2850;
+constexpr int DefaultElo = MinElo;
 constexpr int DefaultContempt = 24;  // centipawns
 constexpr int DefaultMoveOverhead = 10;  // milliseconds
 constexpr int DefaultSlowMover = 100;  // percent

@@ -3,13 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
-// The levels' rating curve: Elo = offset + scale * level^exponent.
-constexpr double EloCurveOffset = 1346.6;
-constexpr double EloCurveScale = 143.4;
-constexpr double EloCurveExponent = 0.806;
+// The measured rating of whole levels at 60 s + 0.6 s, one thread, Hash 64, against rated
+// engines (docs/strength.md has the games): "UCI_Elo" is the fractional level that interpolates
+// linearly between the two levels rated either side of it. Ratings rise with the level.
+struct LevelRating {
+    double level, elo;
+};
+constexpr LevelRating LevelRatings[] = {
+    {0, 1205}, {4, 1494}, {5, 1589}, {6, 1658}, {7, 2030}, {8, 2413}, {9, 2663}, {10, 2691}, {12, 2824},
+};
 // A fractional level rounds up with the probability of its fraction, in steps of 1/1024.
 constexpr int FractionSteps = 1024;
 // The push of each line: weakness = base - perLevel * level; push = (weakness * score gap + delta *
@@ -20,13 +26,19 @@ constexpr unsigned PushDivisor = 128;
 
 }  // namespace
 
+double levelForElo(int elo) {
+    const auto above = std::find_if(std::begin(LevelRatings), std::end(LevelRatings),
+                                    [elo](const LevelRating& r) { return r.elo > elo; });
+    if (above == std::begin(LevelRatings))
+        return above->level;
+    if (above == std::end(LevelRatings))
+        return std::prev(above)->level;
+    const LevelRating& below = *std::prev(above);
+    return below.level + (above->level - below.level) * (elo - below.elo) / (above->elo - below.elo);
+}
+
 int strengthLevel(const SearchOptions& options, std::uint64_t randomDraw) {
-    double level = options.skillLevel;
-    if (options.limitStrength) {
-        // The levels' rating curve, inverted.
-        const double base = (options.elo - EloCurveOffset) / EloCurveScale;
-        level = base > 0 ? std::clamp(std::pow(base, 1 / EloCurveExponent), 0.0, double(FullStrengthLevel)) : 0.0;
-    }
+    const double level = options.limitStrength ? levelForElo(options.elo) : double(options.skillLevel);
     const double whole = std::floor(level);
     return int(whole) + ((level - whole) * FractionSteps > double(randomDraw % FractionSteps) ? 1 : 0);
 }

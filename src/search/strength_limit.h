@@ -13,6 +13,10 @@
 // A weakened search looks at least at this many lines to pick among.
 constexpr std::size_t WeakenedSearchLines = 4;
 
+// The fractional level whose measured rating is `elo` ("UCI_Elo"), below full strength over the
+// option's whole range.
+double levelForElo(int elo);
+
 // The level 0..20 of a search; a fractional level from the Elo rating is rounded up with the
 // probability of its fraction, decided by the low ten bits of `randomDraw`.
 int strengthLevel(const SearchOptions& options, std::uint64_t randomDraw);

@@ -51,7 +51,7 @@ void fillOptions(OptionTable& table, Engine& engine) {
     table.add("UCI_Chess960", Option::check(false));
     table.add("UCI_AnalyseMode", Option::check(false));
     table.add("UCI_LimitStrength", Option::check(false));
-    table.add("UCI_Elo", Option::spin(1350, 1350, 2850));
+    table.add("UCI_Elo", Option::spin(DefaultElo, MinElo, MaxElo));
     table.add("UCI_ShowWDL", Option::check(false));
     table.add("SyzygyPath", Option::string("<empty>", [&engine](const Option& o) {
                   endSearch(engine);

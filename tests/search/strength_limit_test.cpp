@@ -1,8 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "search/strength_limit.h"
 
+TEST(StrengthLimit, EloScaleIsMonotoneAndLimitedOverTheWholeOption) {
+    // Every "UCI_Elo" a GUI can set plays below full strength, and a higher rating never gives
+    // a lower level.
+    double previous = levelForElo(MinElo);
+    EXPECT_GE(previous, 0.0);
+    for (int elo = MinElo + 1; elo <= MaxElo; ++elo) {
+        const double level = levelForElo(elo);
+        EXPECT_GE(level, previous) << elo;
+        previous = level;
+    }
+    EXPECT_LT(previous, double(FullStrengthLevel));
+    EXPECT_GT(levelForElo(MaxElo), levelForElo(MinElo));
+}
+
 TEST(StrengthLimit, LevelFromSkillOrElo) {
+    // A rating whose level is well between two whole ones.
+    int elo = MinElo;
+    while (std::abs(levelForElo(elo) - std::floor(levelForElo(elo)) - 0.5) > 0.4)
+        ++elo;
+    const double level = levelForElo(elo);
+    const int whole = int(level), roundsUp = int(std::ceil((level - whole) * 1024));
     struct Case {
         bool limitStrength;
         int elo;
@@ -10,13 +32,12 @@ TEST(StrengthLimit, LevelFromSkillOrElo) {
         std::uint64_t randomDraw;
         int level;
     } cases[] = {
-        {false, 1350, 20, 0, 20},  {false, 1350, 0, 0, 0},  {false, 2850, 7, 1023, 7},
-        // Elo 1350 is level 0.0096: one in a hundred draws (those below 9.8) rounds it up.
-        {true, 1350, 20, 9, 1},    {true, 1350, 20, 10, 0}, {true, 1350, 20, 1024 + 9, 1},
-        // Elo 2850 is level 18.46: draws below 468 round up, so the whole range limits strength.
-        {true, 2850, 20, 467, 19}, {true, 2850, 20, 468, 18},
-        // Elo 2000 is level 6.56; with the limit on, the skill level is not consulted.
-        {true, 2000, 20, 577, 7}, {true, 2000, 0, 578, 6},
+        {false, 1350, 20, 0, 20}, {false, 1350, 0, 0, 0}, {false, 2850, 7, 1023, 7},
+        // With the limit on, the skill level is not consulted; a fractional level rounds up for
+        // the draws below its fraction, counted in 1024ths.
+        {true, elo, 20, std::uint64_t(roundsUp - 1), whole + 1},
+        {true, elo, 0, std::uint64_t(roundsUp), whole},
+        {true, elo, 0, std::uint64_t(1024 + roundsUp), whole},
     };
     for (const Case& c : cases) {
         SearchOptions options;
