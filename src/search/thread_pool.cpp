@@ -1,8 +1,11 @@
 // The pool of search threads: their number, starting and ending a search, and the vote for the best.
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <system_error>
 
 #include "board/movegen.h"
+#include "platform/fatal_error.h"
 #include "platform/processor_groups.h"
 #include "search/engine.h"
 #include "search/result_vote.h"
@@ -14,28 +17,56 @@
 #include "search/cluster_search.h"
 #endif
 
-void ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
-    if (!threads.empty()) {
-        endSearch();
-        while (!threads.empty())
-            threads.pop_back();
-    }
+bool ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
+    endSearch();
+    // The new pool is made before the old one goes, so that a refusal leaves the old one working.
+    std::vector<std::unique_ptr<Thread>> created = createThreads(n);
+    if (created.size() != n)
+        return false;
+    while (!threads.empty())
+        threads.pop_back();
+    threads = std::move(created);
     if (n == 0)
-        return;
+        return true;
 
-    // Large pools spread over the machine's memory nodes.
-    bool bindToNode = n > NodeBindingMinThreads;
-    threads.push_back(std::make_unique<MainThread>(owner, 0, bindToNode));
-    while (threads.size() < n)
-        threads.push_back(std::make_unique<Thread>(owner, threads.size(), bindToNode));
     resetThreads();
     owner.tt.resize(hashMebibytes, n);
     owner.reductions.build(n);
+    return true;
+}
+
+std::vector<std::unique_ptr<Thread>> ThreadPool::createThreads(std::size_t n) {
+    std::vector<std::unique_ptr<Thread>> created;
+    if (n == 0)
+        return created;
+    // Large pools spread over the machine's memory nodes.
+    const bool bindToNode = n > NodeBindingMinThreads;
+    const RefusableAllocations refusable;
+    try {
+        created.reserve(n);
+        created.push_back(std::make_unique<MainThread>(owner, 0, bindToNode));
+        while (created.size() < n)
+            created.push_back(std::make_unique<Thread>(owner, created.size(), bindToNode));
+    } catch (const std::bad_alloc&) {
+        created.clear();
+    } catch (const std::system_error&) {
+        created.clear();
+    }
+    return created;
+}
+
+bool ThreadPool::setTableSize(std::size_t mebibytes) {
+    endSearch();
+    const bool granted = owner.tt.resize(mebibytes, size());
+    resetThreads();
+    return granted;
 }
 
 void ThreadPool::resetThreads() {
     for (auto& thread : threads)
         thread->histories.clearHistories();
+    if (threads.empty())
+        return;
     main()->checkCountdown = 0;
     main()->previousBestScore = InfiniteValue;
     main()->lastTimeReduction = 1.0;
@@ -61,6 +92,8 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
     {
         std::lock_guard<std::mutex> lock(signalMutex);
         stopRequested = false;
+        // A count has no iterations to wait for.
+        stopMayCut = searchLimits.perft != 0;
     }
     main()->stopWhenPonderhit = false;
     deepenNextIteration = true;
@@ -108,10 +141,18 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
 void ThreadPool::stopSearch() {
     {
         std::lock_guard<std::mutex> lock(signalMutex);
-        stop = true;
+        if (stopMayCut)
+            stop = true;
         stopRequested = true;
     }
     signal.notify_all();
+}
+
+void ThreadPool::iterationCompleted() {
+    std::lock_guard<std::mutex> lock(signalMutex);
+    stopMayCut = true;
+    if (stopRequested)
+        stop = true;
 }
 
 void ThreadPool::ponderhit() {

@@ -238,9 +238,9 @@ TEST(GoWords, FillTheLimitsAndReportWhatCannotBeRead) {
         LoopState loop;
         std::istringstream words(c.words);
         std::ostringstream out;
-        bool ponder = !c.expected.ponder;
         TimePoint before = now();
-        SearchLimits l = readSearchLimits(loop.pos, words, ponder, out);
+        const GoWords go = readGoWords(loop.pos, words, out);
+        const SearchLimits& l = go.limits;
         const Expected& e = c.expected;
         EXPECT_EQ(l.time[White], e.wtime) << c.words;
         EXPECT_EQ(l.time[Black], e.btime) << c.words;
@@ -253,7 +253,8 @@ TEST(GoWords, FillTheLimitsAndReportWhatCannotBeRead) {
         EXPECT_EQ(l.mate, e.mate) << c.words;
         EXPECT_EQ(l.perft, e.perft) << c.words;
         EXPECT_EQ(l.infinite, e.infinite) << c.words;
-        EXPECT_EQ(ponder, e.ponder) << c.words;
+        EXPECT_EQ(go.ponder, e.ponder) << c.words;
+        EXPECT_EQ(go.refused, e.reports > 0) << c.words << ": every report is of a refused word";
         EXPECT_EQ(l.usesTimeManagement(), e.clock) << c.words;
         EXPECT_TRUE(l.searchmoves.empty()) << c.words;
         EXPECT_GE(l.startTime, before) << c.words;
@@ -266,30 +267,37 @@ TEST(GoWords, FillTheLimitsAndReportWhatCannotBeRead) {
     }
 }
 
+// Every word after "searchmoves" is a move; one that is no legal move is reported and left out,
+// and a list left empty searches every move (an empty root would report a mate or stalemate).
 TEST(GoWords, SearchmovesTakesEveryRemainingWord) {
     LoopState loop;
     const Move e2e4 = moveFromText(loop.pos, "e2e4"), g1f3 = moveFromText(loop.pos, "g1f3");
+    const std::string allMoves = "info string go: searchmoves names no legal move here; every move is searched\n";
     const struct {
         const char* words;
         std::vector<Move> moves;
         int depth;
-        int reports;  // words that are not legal moves
+        std::string reports;
     } cases[] = {
-        {"searchmoves e2e4 xx", {e2e4, NoMove}, 0, 1},
-        {"depth 4 searchmoves g1f3 e2e4", {g1f3, e2e4}, 4, 0},
-        {"searchmoves e2e4 depth 4", {e2e4, NoMove, NoMove}, 0, 2},
-        {"searchmoves e7e5 a1a1", {NoMove, NoMove}, 0, 2},
-        {"searchmoves", {}, 0, 0},
+        {"searchmoves e2e4 xx", {e2e4}, 0, "info string go: searchmoves xx is not a legal move here\n"},
+        {"depth 4 searchmoves g1f3 e2e4", {g1f3, e2e4}, 4, ""},
+        {"searchmoves e2e4 depth 4", {e2e4}, 0,
+         "info string go: searchmoves depth is not a legal move here\n"
+         "info string go: searchmoves 4 is not a legal move here\n"},
+        {"depth 4 searchmoves e2e5", {}, 4, "info string go: searchmoves e2e5 is not a legal move here\n" + allMoves},
+        {"searchmoves e7e5 a1a1", {}, 0,
+         "info string go: searchmoves e7e5 is not a legal move here\n"
+         "info string go: searchmoves a1a1 is not a legal move here\n" + allMoves},
+        {"searchmoves", {}, 0, ""},
     };
     for (const auto& c : cases) {
         std::istringstream words(c.words);
         std::ostringstream out;
-        bool ponder;
-        SearchLimits l = readSearchLimits(loop.pos, words, ponder, out);
-        EXPECT_EQ(l.searchmoves, c.moves) << c.words;
-        EXPECT_EQ(l.depth, c.depth) << c.words;
-        const std::string reports = out.str();
-        EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), c.reports) << c.words << ": " << reports;
+        const GoWords go = readGoWords(loop.pos, words, out);
+        EXPECT_EQ(go.limits.searchmoves, c.moves) << c.words;
+        EXPECT_EQ(go.limits.depth, c.depth) << c.words;
+        EXPECT_EQ(out.str(), c.reports) << c.words;
+        EXPECT_EQ(go.refused, !c.reports.empty()) << c.words;
     }
 }
 
