@@ -100,23 +100,6 @@ std::int64_t largestLimit(const std::string& limitType) {
 // A list of positions, one FEN a line, is far smaller than this.
 constexpr std::uintmax_t MaxPositionFileBytes = std::uintmax_t(64) << 20;
 
-// The Chess960 mode after a setoption line of a positions file: the value it gives
-// UCI_Chess960, read as the option reads it, else `current`.
-bool chess960After(const std::string& line, bool current) {
-    std::istringstream words(line);
-    std::string word, name, value;
-    words >> word >> word;  // "setoption name"
-    while (words >> word && word != "value")
-        name += (name.empty() ? "" : " ") + word;
-    words >> value;
-    const NameOrder before;
-    if (before(name, "UCI_Chess960") || before("UCI_Chess960", name))
-        return current;
-    Option mode = Option::check(current);
-    mode.assign(value);  // a refused value leaves it as it was
-    return mode.number() != 0;
-}
-
 // Why an entry of a positions file cannot be set up, or empty text: the FEN before "moves" is
 // checked as `position fen` would check it.
 std::string entryRefusal(const std::string& entry, bool chess960) {
@@ -184,8 +167,9 @@ std::vector<std::string> buildBenchList(const Position& current, const OptionTab
             return {};
         }
         // Every position is checked before anything runs: a line that is none would otherwise
-        // search the position before it under its name.
-        bool chess960 = options["UCI_Chess960"].number() != 0;
+        // search the position before it under its name. (The file's own UCI_Chess960 lines
+        // change how castling letters are read, not whether a FEN can be set up.)
+        const bool chess960 = options["UCI_Chess960"].number() != 0;
         std::size_t lineNumber = 0;
         for (std::string line; std::getline(file, line);) {
             ++lineNumber;
@@ -193,9 +177,8 @@ std::vector<std::string> buildBenchList(const Position& current, const OptionTab
                 line.pop_back();
             if (line.empty())
                 continue;
-            if (line.find("setoption") != std::string::npos)
-                chess960 = chess960After(line, chess960);
-            else if (std::string reason = entryRefusal(line, chess960); !reason.empty()) {
+            const std::string reason = line.find("setoption") == std::string::npos ? entryRefusal(line, chess960) : "";
+            if (!reason.empty()) {
                 refused = "bench: " + source + " line " + std::to_string(lineNumber) + " is no position: " + reason;
                 return {};
             }

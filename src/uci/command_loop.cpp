@@ -133,9 +133,9 @@ void reportDroppedCastling(const Position& pos, const std::string& fen, std::ost
 
 }  // namespace
 
-CommandLoop::CommandLoop(EngineFailurePolicy onEngineFailure)
+CommandLoop::CommandLoop(EngineFailurePolicy onEngineFailure, std::ostream& searchOutput, std::ostream& errorOutput)
     : failurePolicy(onEngineFailure),
-      reports(std::cout, std::cerr, [this] { engineFailed(); }),
+      reports(searchOutput, errorOutput, [this] { engineFailed(); }),
       states(std::make_unique<PositionStateList>(1)),
       waiting([this](const std::string& line) {
                   if (!needsIdleEngine(firstWord(line)))
@@ -490,6 +490,7 @@ void CommandLoop::finishAtEndOfInput() {
 
 int CommandLoop::run(int argc, char* argv[], std::istream& in, std::ostream& out) {
     sessionOutput = &out;
+    failed = false;
     if (argc > 1) {
         std::string line;
         for (int i = 1; i < argc; ++i) {

@@ -37,7 +37,9 @@ constexpr int CommandLineRefused = 2;   // the command given on the command line
 class CommandLoop {
 public:
     // The options are filled with their defaults; the engine's threads are not started yet.
-    explicit CommandLoop(EngineFailurePolicy onEngineFailure = EngineFailurePolicy::EndSession);
+    // The engine's searches report on `searchOutput` and tell damaged tables on `errorOutput`.
+    explicit CommandLoop(EngineFailurePolicy onEngineFailure = EngineFailurePolicy::EndSession,
+                         std::ostream& searchOutput = std::cout, std::ostream& errorOutput = std::cerr);
     // Stops a search and a benchmark run still going.
     ~CommandLoop();
     CommandLoop(const CommandLoop&) = delete;

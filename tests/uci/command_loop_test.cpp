@@ -53,6 +53,43 @@ TEST(CommandLoop, AnswersGoToItsSinkUntilQuit) {
     EXPECT_EQ(answers[3].rfind("info string Invalid FEN: ", 0), 0u) << answers[3];
 }
 
+// Two loops in one program: the engine that cannot search reports it to its own loop, whose
+// session ends with status 1; the program and the other loop's search go on.
+TEST(CommandLoop, AnEngineFailureEndsOnlyItsOwnSession) {
+    std::ostringstream searchingReports, failingReports, errors;
+    CommandLoop searching(EngineFailurePolicy::EndSession, searchingReports, errors);
+    CommandLoop failing(EngineFailurePolicy::EndSession, failingReports, errors);
+    for (CommandLoop* loop : {&searching, &failing}) {
+        loop->engine().threads.setThreadCount(1, 16);
+        loop->options()["Use NNUE"].assign("false");
+    }
+    std::ostringstream out;
+    searching.executeCommand("go infinite", out);
+
+    for (const char* input : {"setoption name Use NNUE value true\nsetoption name EvalFile value /nonexistent.nnue\n"
+                              "go depth 1\nisready\n",
+                              "eval\nisready\n"}) {
+        std::istringstream in(input);
+        char program[] = "corvatine";
+        char* argv[] = {program, nullptr};
+        EXPECT_EQ(failing.run(1, argv, in, out), SessionFailed) << input;
+    }
+    const std::string failed = failingReports.str();
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 10) << failed;
+    EXPECT_NE(failed.find("info string ERROR: The option is set to true, but the network file /nonexistent.nnue was "
+                          "not loaded: "),
+              std::string::npos)
+        << failed;
+    EXPECT_EQ(failed.find("bestmove"), std::string::npos) << failed;
+
+    EXPECT_TRUE(searching.engine().threads.main()->isBusy()) << "the other search goes on";
+    searching.executeCommand("stop", out);
+    searching.engine().threads.waitForSearchFinished();
+    const std::string searched = searchingReports.str();
+    EXPECT_NE(searched.find("info depth 1 "), std::string::npos) << searched;
+    EXPECT_NE(searched.find("\nbestmove "), std::string::npos) << searched;
+}
+
 TEST(ExecuteCommand, OnlyQuitEndsTheLoop) {
     LoopState loop;
     const struct {
