@@ -33,7 +33,8 @@ struct SearchLimits {
     bool bounded() const { return !infinite && (depth || nodes || mate || movetime || perft || clockGiven); }
     // The deepest iteration: the depth limit, or where a mate search gives up; 0 for none.
     Depth depthBound() const {
-        const Depth mateDepth = mate ? MateSearchDepthPerPly * (2 * mate - 1) : 0;
+        const Depth matePlies = mate + (mate - 1);  // n moves of ours, n - 1 replies
+        const Depth mateDepth = mate ? MateSearchDepthPerPly * matePlies : 0;
         return depth && mateDepth ? std::min(depth, mateDepth) : std::max(depth, mateDepth);
     }
 };

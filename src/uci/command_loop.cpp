@@ -467,13 +467,16 @@ bool CommandLoop::dispatch(const std::string& line, std::ostream& out) {
 }
 
 void CommandLoop::endSession() {
-    if (searchEngine.threads.size())
+    // What waits is dropped first, so that ending the search lets no waiting line start another.
+    waiting.drop();
+    const bool threads = searchEngine.threads.size() != 0;
+    if (threads)
         searchEngine.threads.stopSearch();
     waiting.close();
     std::lock_guard<std::mutex> lock(commandMutex);
     stopBench();
-    // A search that the last waiting line started.
-    if (searchEngine.threads.size())
+    // A search that a line already running when the lines were dropped has started.
+    if (threads)
         searchEngine.threads.stopSearch();
 }
 

@@ -29,13 +29,17 @@ void WaitingCommands::waitUntilEmpty() {
     changed.wait(lock, [&] { return lines.empty() && !running; });
 }
 
-void WaitingCommands::close() {
+void WaitingCommands::drop() {
     {
         std::lock_guard<std::mutex> lock(mutex);
         closing = true;
         lines.clear();
     }
     changed.notify_all();
+}
+
+void WaitingCommands::close() {
+    drop();
     if (server.joinable())
         server.join();
 }

@@ -28,8 +28,11 @@ public:
     void add(const std::string& line);
     // Returns once every line added has run.
     void waitUntilEmpty();
-    // Drops the lines still waiting, lets a line that already runs finish and ends the thread;
-    // lines added afterwards wait for a new one.
+    // Drops the lines still waiting; a line that already runs finishes, one whose turn comes
+    // after this does not run.
+    void drop();
+    // Drops, then ends the thread once the line that runs has finished; lines added afterwards
+    // wait for a new one.
     void close();
 
 private:
