@@ -126,7 +126,7 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // The next four end a running search first, as "stop" does (its bestmove is reported):
+    // The next five end a running search first, as "stop" does (its bestmove is reported):
     // waiting for an infinite or pondering search would wait for ever, since the command loop
     // that would read "stop" is the one waiting. The command loop holds back what would cut a
     // search with a bound of its own until it has ended.
