@@ -130,7 +130,7 @@ public:
     // waiting for an infinite or pondering search would wait for ever, since the command loop
     // that would read "stop" is the one waiting. The command loop holds back what would cut a
     // search with a bound of its own until it has ended.
-    // Recreates the threads (0 destroys them all), then resizes and clears the engine's
+    // Makes the pool n threads (0 ends them all), then resizes and clears the engine's
     // transposition table, forgets the histories and rebuilds the reduction table. Returns
     // false when the system cannot give that many threads: the old ones stay, untouched.
     bool setThreadCount(std::size_t n, std::size_t hashMebibytes);
@@ -202,8 +202,9 @@ public:
 
 private:
     void resetThreads();
-    // A pool of n fresh threads, or none when the system refuses them or their memory.
-    std::vector<std::unique_ptr<Thread>> createThreads(std::size_t n);
+    // Fresh threads with the indexes [first, end), the main thread for index 0, or none when
+    // the system refuses them or their memory.
+    std::vector<std::unique_ptr<Thread>> createThreads(std::size_t first, std::size_t end, bool bindToNode);
 
     Engine& owner;
     std::vector<std::unique_ptr<Thread>> threads;

@@ -19,13 +19,19 @@
 
 bool ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
     endSearch();
-    // The new pool is made before the old one goes, so that a refusal leaves the old one working.
-    std::vector<std::unique_ptr<Thread>> created = createThreads(n);
-    if (created.size() != n)
+    // Large pools spread over the machine's memory nodes. The threads that stay are kept and
+    // only the difference is made or ended, so that a refusal leaves the old pool working and
+    // the memory in use never holds two pools; across the binding line all are made anew.
+    const bool bindToNode = n > NodeBindingMinThreads;
+    const bool rebind = !threads.empty() && (threads.size() > NodeBindingMinThreads) != bindToNode;
+    const std::size_t kept = rebind ? 0 : std::min(n, threads.size());
+    std::vector<std::unique_ptr<Thread>> created = createThreads(kept, n, bindToNode);
+    if (created.size() != n - kept)
         return false;
-    while (!threads.empty())
+    while (threads.size() > kept)
         threads.pop_back();
-    threads = std::move(created);
+    for (auto& thread : created)
+        threads.push_back(std::move(thread));
     if (n == 0)
         return true;
 
@@ -35,18 +41,14 @@ bool ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
     return true;
 }
 
-std::vector<std::unique_ptr<Thread>> ThreadPool::createThreads(std::size_t n) {
+std::vector<std::unique_ptr<Thread>> ThreadPool::createThreads(std::size_t first, std::size_t end, bool bindToNode) {
     std::vector<std::unique_ptr<Thread>> created;
-    if (n == 0)
-        return created;
-    // Large pools spread over the machine's memory nodes.
-    const bool bindToNode = n > NodeBindingMinThreads;
     const RefusableAllocations refusable;
     try {
-        created.reserve(n);
-        created.push_back(std::make_unique<MainThread>(owner, 0, bindToNode));
-        while (created.size() < n)
-            created.push_back(std::make_unique<Thread>(owner, created.size(), bindToNode));
+        created.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i)
+            created.push_back(i == 0 ? std::make_unique<MainThread>(owner, i, bindToNode)
+                                     : std::make_unique<Thread>(owner, i, bindToNode));
     } catch (const std::bad_alloc&) {
         created.clear();
     } catch (const std::system_error&) {
