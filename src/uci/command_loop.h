@@ -51,10 +51,11 @@ public:
     //
     // A command that arrives while a search with a bound of its own runs (depth, nodes, time,
     // mate, perft) and would cut it short ("go", "setoption", "ucinewgame", "bench") waits for
-    // its end, and so does every line after it but "stop", "ponderhit" and "quit": those act on
-    // the running search at once ("quit" drops what waits) and still take their turn after the
-    // waiting lines. An infinite or pondering search has no end of its own: such a command ends
-    // it, as "stop" does, and its bestmove comes first.
+    // its end, and so does every line after it but "stop", "ponderhit" and "quit", which act on
+    // the running search at once: "quit" drops what waits, "stop" and "ponderhit" also take
+    // their turn after the waiting lines, so that they reach a search one of those starts. An
+    // infinite or pondering search has no end of its own: such a command ends it, as "stop"
+    // does, and its bestmove comes first.
     int run(int argc, char* argv[], std::istream& in = std::cin, std::ostream& out = std::cout);
 
     // Runs one command line at once; false when it was "quit". A blank line does nothing.
