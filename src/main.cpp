@@ -26,16 +26,18 @@ int main(int argc, char* argv[]) {
     Eval::buildKpkBitbase();
     Eval::buildEndgameRegistry();
 
-    CommandLoop loop;
+    // The program's only engine: a failure it reports ends the program, as interfaces expect.
+    CommandLoop loop(EngineFailurePolicy::EndProgram);
     Engine& engine = loop.engine();
     const OptionTable& options = loop.options();
-    engine.threads.setThreadCount(std::size_t(options["Threads"].number()), std::size_t(options["Hash"].number()));
+    if (!engine.threads.setThreadCount(std::size_t(options["Threads"].number()),
+                                       std::size_t(options["Hash"].number())))
+        exitWithError("Failed to create a search thread.");
     engine.threads.clearSearch(options["SyzygyPath"].text(), standardOutputListener());
     Eval::NNUE::init(engine.network, options["Use NNUE"].number() != 0, options["EvalFile"].text());
 
-    loop.run(argc, argv);
-    engine.threads.waitForSearchFinished();  // a search the command line started runs to its end
+    const int status = loop.run(argc, argv);
     engine.threads.setThreadCount(0, 0);
     Cluster::finish();
-    return 0;
+    return status;
 }

@@ -1,5 +1,4 @@
 // Finding the network named by EvalFile and reporting whether the one needed is held.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -55,8 +54,13 @@ void init(NetworkChoice& choice, bool useNnue, const std::string& evalFile) {
     std::string failure;
     for (const std::string& directory : {std::string(), CommandLine::programDirectory}) {
         std::error_code error;
-        if (!std::filesystem::exists(directory + evalFile, error))
+        if (!std::filesystem::exists(directory + evalFile, error)) {
+            // A name that cannot be looked at (a loop of links, a directory without access) is
+            // not missing: the system's reason is the one to tell.
+            if (error && failure.empty())
+                failure = directory + evalFile + ": " + error.message();
             continue;
+        }
         const std::string why = loadFile(directory + evalFile, network);
         if (why.empty()) {
             record(choice, evalFile, network, "");
@@ -69,14 +73,13 @@ void init(NetworkChoice& choice, bool useNnue, const std::string& evalFile) {
            failure.empty() ? "not found in the working directory nor in " + CommandLine::programDirectory : failure);
 }
 
-void verifyNetwork(const NetworkChoice& choice, bool useNnue, const std::string& evalFile, NetworkReporter& reporter) {
+bool verifyNetwork(const NetworkChoice& choice, bool useNnue, const std::string& evalFile, NetworkReporter& reporter) {
     if (useNnue && !choice.holds(evalFile)) {
         reporter.onNetworkMissing(evalFile, choice.loadFailure);
-        // Called from a search thread too: ending at once avoids running the program's
-        // destructors while other threads still use them.
-        std::_Exit(EXIT_FAILURE);
+        return false;
     }
     reporter.onEvaluationInUse(useNnue, evalFile);
+    return true;
 }
 
 }  // namespace Eval::NNUE

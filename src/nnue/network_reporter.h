@@ -12,8 +12,8 @@ public:
 
     // `network` tells the network named `evalFile` evaluates; otherwise the classical evaluation.
     virtual void onEvaluationInUse(bool network, const std::string& evalFile) = 0;
-    // The network named `evalFile` is needed but not held, for the reason `why`; the program
-    // ends as soon as this returns, so the report must be out by then.
+    // The network named `evalFile` is needed but not held, for the reason `why`: the search or
+    // evaluation that asked cannot run. What follows is for the layer that asked to decide.
     virtual void onNetworkMissing(const std::string& evalFile, const std::string& why) = 0;
 };
 

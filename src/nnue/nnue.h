@@ -34,9 +34,9 @@ struct NetworkChoice {
 // is already held.
 void init(NetworkChoice& choice, bool useNnue, const std::string& evalFile);
 
-// Before every search and `eval`: when a needed network is missing, reports why and ends the
-// program; otherwise reports which evaluation is in use.
-void verifyNetwork(const NetworkChoice& choice, bool useNnue, const std::string& evalFile, NetworkReporter& reporter);
+// Before every search and `eval`: when a needed network is missing, reports why and returns
+// false (the caller cannot evaluate); otherwise reports which evaluation is in use.
+bool verifyNetwork(const NetworkChoice& choice, bool useNnue, const std::string& evalFile, NetworkReporter& reporter);
 
 struct RefreshCache;
 struct AccumulatorRecord;

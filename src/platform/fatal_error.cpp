@@ -1,4 +1,4 @@
-// Ending the program with one line on standard error and exit status 1.
+// Ending the program at once, with one line on standard error for a failure.
 #include "platform/fatal_error.h"
 
 #include <cstdio>
@@ -6,14 +6,40 @@
 #include <iostream>
 #include <new>
 
-void exitWithError(const char* line) {
+namespace {
+
+thread_local bool allocationsRefusable = false;
+
+void flushStandardOutput() {
     std::cout.flush();
     std::fflush(stdout);
+}
+
+}  // namespace
+
+void exitAtOnce(int status) {
+    flushStandardOutput();
+    std::_Exit(status);
+}
+
+void exitWithError(const char* line) {
+    flushStandardOutput();
     std::fputs(line, stderr);
     std::fputc('\n', stderr);
     std::_Exit(EXIT_FAILURE);
 }
 
 void exitWhenOutOfMemory() {
-    std::set_new_handler([] { exitWithError("Failed to allocate memory: the system has none left."); });
+    std::set_new_handler([] {
+        if (allocationsRefusable)
+            throw std::bad_alloc();
+        exitWithError("Failed to allocate memory: the system has none left.");
+    });
+}
+
+RefusableAllocations::RefusableAllocations() : outer(!allocationsRefusable) { allocationsRefusable = true; }
+
+RefusableAllocations::~RefusableAllocations() {
+    if (outer)
+        allocationsRefusable = false;
 }

@@ -109,6 +109,11 @@ void MainThread::search() {
         return;
     }
 
+    // Without the network it needs the engine cannot search: the report tells its command loop,
+    // which decides what follows; the search ends without a move.
+    if (!Eval::NNUE::verifyNetwork(engine().network, options.useNnue, options.evalFile, pool.listener()))
+        return;
+
     const Color us = rootPosition.sideToMove();
     time.init(pool.limits, us, rootPosition.gamePly(), options);
     engine().tt.newSearch();
@@ -117,7 +122,6 @@ void MainThread::search() {
     if (Cluster::size() > 1)
         rounds.emplace(engine());
 #endif
-    Eval::NNUE::verifyNetwork(engine().network, options.useNnue, options.evalFile, pool.listener());
 
     if (rootMoves.empty()) {
         rootMoves.emplace_back(NoMove);
@@ -179,12 +183,12 @@ void MainThread::checkTime() {
     if (ponder)
         return;
 
-    // The clock never stops the first iteration: a move played without one is the first legal
-    // move, however little time is left, while depth 1 takes well under a millisecond.
-    const bool timeMayStop = completedDepth > 0;
-    if ((timeMayStop && limits.usesTimeManagement() &&
-         (elapsed > time.maximum() - MaximumMarginMs || stopWhenPonderhit)) ||
-        (timeMayStop && limits.movetime && elapsed >= limits.movetime) ||
+    // No limit stops the first iteration: a move played without one is the first legal move,
+    // however little time is left, while depth 1 takes well under a millisecond.
+    if (completedDepth == 0)
+        return;
+    if ((limits.usesTimeManagement() && (elapsed > time.maximum() - MaximumMarginMs || stopWhenPonderhit)) ||
+        (limits.movetime && elapsed >= limits.movetime) ||
         (limits.nodes && pool.totalNodes() >= std::uint64_t(limits.nodes)))
         pool.stop = true;
 }
@@ -231,7 +235,7 @@ void Thread::iterativeDeepening() {
     evalCaches.contempt = contemptScore(ct, us);
     int searchAgainCount = 0;
 
-    while (++rootDepth < MaxPly && !pool.stop && !(mainThread && limits.depth && rootDepth > limits.depth)) {
+    while (++rootDepth < MaxPly && !pool.stop && !(mainThread && limits.depthBound() && rootDepth > limits.depthBound())) {
         if (mainThread)
             totalBestMoveChanges /= SearchTuning::BestMoveChangeDecay;
         for (RootMove& rootMove : rootMoves)
@@ -272,6 +276,8 @@ void Thread::iterativeDeepening() {
 
         if (!pool.stop) {
             completedDepth = rootDepth;
+            if (mainThread)
+                pool.iterationCompleted();
 #ifdef CORVATINE_CLUSTER
             if (mainThread)
                 engine().cluster.publishResult(*this);
@@ -363,11 +369,11 @@ double MainThread::manageTime(Value bestValue, Value earlierScore, Depth lastBes
         thread->bestMoveChangeCount = 0;
     }
     const IterationBudget budget =
-        time.budgetAfter({bestValue, previousBestScore, earlierScore, lastBestMoveDepth, completedDepth,
-                          lastTimeReduction, totalBestMoveChanges, pool.size(), rootMoves.size()});
+        time.budgetAfter({bestValue, rootMoves[0].score, previousBestScore, earlierScore, lastBestMoveDepth,
+                          completedDepth, lastTimeReduction, totalBestMoveChanges, pool.size(), rootMoves.size()});
 
     const double elapsed = double(time.elapsed(pool.totalNodes()));
-    if (elapsed > budget.totalTime) {
+    if (budget.mateProven || elapsed > budget.totalTime) {
         // While pondering the answer must wait for "ponderhit".
         if (ponder)
             stopWhenPonderhit = true;

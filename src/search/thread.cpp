@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
-#include "platform/fatal_error.h"
 #include "platform/processor_groups.h"
 
 namespace {
@@ -19,9 +19,10 @@ Thread::Thread(Engine& engine, std::size_t threadIndex, bool bindThread)
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, SearchThreadStackSize);
-    if (pthread_create(&nativeThread, &attributes, threadEntry, this) != 0)
-        exitWithError("Failed to create a search thread.");
+    const int error = pthread_create(&nativeThread, &attributes, threadEntry, this);
     pthread_attr_destroy(&attributes);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "search thread");
     waitUntilIdle();
 }
 

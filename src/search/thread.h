@@ -35,6 +35,7 @@ constexpr std::size_t CacheLineBytes = 64;
 // positions it searches, it counts their nodes.
 class alignas(CacheLineBytes) Thread : public PositionOwner {
 public:
+    // Throws std::system_error when the system gives no more threads.
     Thread(Engine& engine, std::size_t index, bool bindToNode);
     virtual ~Thread();
     Thread(const Thread&) = delete;
@@ -125,12 +126,18 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // The next three end a running search first, as "stop" does (its bestmove is reported):
+    // The next five end a running search first, as "stop" does (its bestmove is reported):
     // waiting for an infinite or pondering search would wait for ever, since the command loop
-    // that would read "stop" is the one waiting.
-    // Recreates the threads (0 destroys them all), then resizes and clears the engine's
-    // transposition table and rebuilds its reduction table.
-    void setThreadCount(std::size_t n, std::size_t hashMebibytes);
+    // that would read "stop" is the one waiting. The command loop holds back what would cut a
+    // search with a bound of its own until it has ended.
+    // Makes the pool n threads (0 ends them all), then resizes and clears the engine's
+    // transposition table, forgets the histories and rebuilds the reduction table. Returns
+    // false when the system cannot give that many threads: the old ones stay, untouched.
+    bool setThreadCount(std::size_t n, std::size_t hashMebibytes);
+    // Resizes and clears the table and forgets the histories, so that the next search runs as
+    // after a new thread count. Returns false when the system refuses the memory: the table
+    // then keeps its old size.
+    bool setTableSize(std::size_t mebibytes);
     // Forgets everything learnt: table, histories, node budget; the tablebases stay loaded.
     void forgetLearnt();
     // forgetLearnt, then reloads the tablebases, which report to `reporter`.
@@ -141,10 +148,14 @@ public:
     void startSearch(Position& pos, PositionStateListPtr& slot, const SearchLimits& limits,
                      const SearchOptions& options, bool ponderMode, SearchListener& listener);
     void waitForSearchFinished() { main()->waitUntilIdle(); }
-    // "stop" and "quit": raise the stop flag. "ponderhit": the search is no longer a ponder
-    // search. Both wake a main thread that waits for them after ending its search early.
+    // "stop" and "quit": raise the stop flag, at once or, while the first iteration runs, as
+    // soon as it has completed (a move is only ever reported from a completed iteration).
+    // "ponderhit": the search is no longer a ponder search. Both wake a main thread that waits
+    // for them after ending its search early.
     void stopSearch();
     void ponderhit();
+    // The main thread has completed an iteration: a stop asked for before may now end the search.
+    void iterationCompleted();
     // The main thread after its search: returns once "stop" came (the search's own stop does
     // not count) or, for a ponder search that is not infinite, once "ponderhit" came. Sleeps
     // meanwhile.
@@ -152,6 +163,8 @@ public:
     // Ends a running search as "stop" does; without a search running the stop flag is left
     // as it is.
     void endSearch() {
+        if (threads.empty())
+            return;
         if (main()->isBusy())
             stopSearch();
         waitForSearchFinished();
@@ -189,6 +202,9 @@ public:
 
 private:
     void resetThreads();
+    // Fresh threads with the indexes [first, end), the main thread for index 0, or none when
+    // the system refuses them or their memory.
+    std::vector<std::unique_ptr<Thread>> createThreads(std::size_t first, std::size_t end, bool bindToNode);
 
     Engine& owner;
     std::vector<std::unique_ptr<Thread>> threads;
@@ -198,5 +214,6 @@ private:
     // Guard the stop and ponder flags' changes that a waiting main thread must not miss.
     std::mutex signalMutex;
     bool stopRequested = false;  // "stop" or "quit" came for the running search
+    bool stopMayCut = false;     // the search has a move to report: its first iteration is done
     std::condition_variable signal;
 };

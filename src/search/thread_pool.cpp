@@ -1,8 +1,11 @@
 // The pool of search threads: their number, starting and ending a search, and the vote for the best.
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <system_error>
 
 #include "board/movegen.h"
+#include "platform/fatal_error.h"
 #include "platform/processor_groups.h"
 #include "search/engine.h"
 #include "search/result_vote.h"
@@ -14,28 +17,58 @@
 #include "search/cluster_search.h"
 #endif
 
-void ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
-    if (!threads.empty()) {
-        endSearch();
-        while (!threads.empty())
-            threads.pop_back();
-    }
+bool ThreadPool::setThreadCount(std::size_t n, std::size_t hashMebibytes) {
+    endSearch();
+    // Large pools spread over the machine's memory nodes. The threads that stay are kept and
+    // only the difference is made or ended, so that a refusal leaves the old pool working and
+    // the memory in use never holds two pools; across the binding line all are made anew.
+    const bool bindToNode = n > NodeBindingMinThreads;
+    const bool rebind = !threads.empty() && (threads.size() > NodeBindingMinThreads) != bindToNode;
+    const std::size_t kept = rebind ? 0 : std::min(n, threads.size());
+    std::vector<std::unique_ptr<Thread>> created = createThreads(kept, n, bindToNode);
+    if (created.size() != n - kept)
+        return false;
+    while (threads.size() > kept)
+        threads.pop_back();
+    for (auto& thread : created)
+        threads.push_back(std::move(thread));
     if (n == 0)
-        return;
+        return true;
 
-    // Large pools spread over the machine's memory nodes.
-    bool bindToNode = n > NodeBindingMinThreads;
-    threads.push_back(std::make_unique<MainThread>(owner, 0, bindToNode));
-    while (threads.size() < n)
-        threads.push_back(std::make_unique<Thread>(owner, threads.size(), bindToNode));
     resetThreads();
     owner.tt.resize(hashMebibytes, n);
     owner.reductions.build(n);
+    return true;
+}
+
+std::vector<std::unique_ptr<Thread>> ThreadPool::createThreads(std::size_t first, std::size_t end, bool bindToNode) {
+    std::vector<std::unique_ptr<Thread>> created;
+    const RefusableAllocations refusable;
+    try {
+        created.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i)
+            created.push_back(i == 0 ? std::make_unique<MainThread>(owner, i, bindToNode)
+                                     : std::make_unique<Thread>(owner, i, bindToNode));
+    } catch (const std::bad_alloc&) {
+        created.clear();
+    } catch (const std::system_error&) {
+        created.clear();
+    }
+    return created;
+}
+
+bool ThreadPool::setTableSize(std::size_t mebibytes) {
+    endSearch();
+    const bool granted = owner.tt.resize(mebibytes, size());
+    resetThreads();
+    return granted;
 }
 
 void ThreadPool::resetThreads() {
     for (auto& thread : threads)
         thread->histories.clearHistories();
+    if (threads.empty())
+        return;
     main()->checkCountdown = 0;
     main()->previousBestScore = InfiniteValue;
     main()->lastTimeReduction = 1.0;
@@ -61,6 +94,8 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
     {
         std::lock_guard<std::mutex> lock(signalMutex);
         stopRequested = false;
+        // A count has no iterations to wait for.
+        stopMayCut = searchLimits.perft != 0;
     }
     main()->stopWhenPonderhit = false;
     deepenNextIteration = true;
@@ -108,10 +143,18 @@ void ThreadPool::startSearch(Position& pos, PositionStateListPtr& slot, const Se
 void ThreadPool::stopSearch() {
     {
         std::lock_guard<std::mutex> lock(signalMutex);
-        stop = true;
+        if (stopMayCut)
+            stop = true;
         stopRequested = true;
     }
     signal.notify_all();
+}
+
+void ThreadPool::iterationCompleted() {
+    std::lock_guard<std::mutex> lock(signalMutex);
+    stopMayCut = true;
+    if (stopRequested)
+        stop = true;
 }
 
 void ThreadPool::ponderhit() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -120,5 +121,8 @@ IterationBudget TimeManager::budgetAfter(const IterationResult& r) const {
     double totalTime = double(optimum()) * fallingEval * reduction * instability;
     if (r.rootMoveCount == 1)
         totalTime = std::min(SingleMoveBudget, totalTime);
-    return {totalTime, timeReduction};
+    const int matePlies = MateValue - std::abs(int(r.firstMoveScore));
+    const bool mateProven =
+        std::abs(int(r.firstMoveScore)) >= MateInMaxPly && r.completedDepth >= MateProvenDepthPerPly * matePlies;
+    return {totalTime, timeReduction, mateProven};
 }

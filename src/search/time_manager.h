@@ -13,7 +13,8 @@
 
 // What one completed iteration of the main thread tells the time manager.
 struct IterationResult {
-    Value bestValue;
+    Value bestValue;           // the iteration's last line (the best one without MultiPV)
+    Value firstMoveScore;      // the best line's
     Value previousMoveScore;   // the best score of the previous move's search
     Value earlierScore;        // the score of the iteration four back
     Depth lastBestMoveChange;  // the iteration at which the best move last changed
@@ -28,7 +29,13 @@ struct IterationResult {
 struct IterationBudget {
     double totalTime;      // milliseconds (or nodes) the move may take
     double timeReduction;  // how much less a long-held best move needs, kept for the next move
+    // The best line is a mate proven well within the depth searched: deeper iterations would
+    // only repeat it, so the search has its answer.
+    bool mateProven;
 };
+
+// A mate counts as proven once the completed depth is this many times the mate's length in plies.
+constexpr int MateProvenDepthPerPly = 2;
 
 // The main thread reads the clock once per this many nodes; a node limit is checked about
 // this many times over its length.

@@ -100,6 +100,16 @@ std::int64_t largestLimit(const std::string& limitType) {
 // A list of positions, one FEN a line, is far smaller than this.
 constexpr std::uintmax_t MaxPositionFileBytes = std::uintmax_t(64) << 20;
 
+// Why an entry of a positions file cannot be set up, or empty text: the FEN before "moves" is
+// checked as `position fen` would check it.
+std::string entryRefusal(const std::string& entry, bool chess960) {
+    std::istringstream words(entry);
+    std::string fen;
+    for (std::string word; words >> word && word != "moves";)
+        fen += (fen.empty() ? "" : " ") + word;
+    return fenError(fen, chess960);
+}
+
 }  // namespace
 
 std::vector<std::string> buildBenchList(const Position& current, const OptionTable& options, std::istream& words,
@@ -156,11 +166,23 @@ std::vector<std::string> buildBenchList(const Position& current, const OptionTab
             refused = refusal("positions", source, "default, current or the name of a file that can be read");
             return {};
         }
+        // Every position is checked before anything runs: a line that is none would otherwise
+        // search the position before it under its name. (The file's own UCI_Chess960 lines
+        // change how castling letters are read, not whether a FEN can be set up.)
+        const bool chess960 = options["UCI_Chess960"].number() != 0;
+        std::size_t lineNumber = 0;
         for (std::string line; std::getline(file, line);) {
+            ++lineNumber;
             if (!line.empty() && line.back() == '\r')  // files written on Windows
                 line.pop_back();
-            if (!line.empty())
-                entries.push_back(line);
+            if (line.empty())
+                continue;
+            const std::string reason = line.find("setoption") == std::string::npos ? entryRefusal(line, chess960) : "";
+            if (!reason.empty()) {
+                refused = "bench: " + source + " line " + std::to_string(lineNumber) + " is no position: " + reason;
+                return {};
+            }
+            entries.push_back(line);
         }
         if (entries.empty()) {
             refused = "bench: " + source + " holds no positions";

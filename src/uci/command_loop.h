@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,25 +17,48 @@
 #include "search/engine.h"
 #include "search/search_limits.h"
 #include "uci/option_table.h"
+#include "uci/search_report_text.h"
+#include "uci/waiting_commands.h"
 
 struct EvalCaches;
+
+// What a loop does when its engine reports that it cannot search (a needed network missing).
+enum class EngineFailurePolicy {
+    EndProgram,  // the program's only engine: the program ends at once with exit status 1
+    EndSession,  // one engine among others: this loop ends at its next line, with status 1
+};
+
+// Exit statuses of a session.
+constexpr int SessionFailed = 1;        // the engine could not search
+constexpr int CommandLineRefused = 2;   // the command given on the command line was refused
 
 // One session of commands: the engine they drive, its option table, the position they set up
 // and a benchmark run. Nothing of it is shared with another loop in the same process.
 class CommandLoop {
 public:
     // The options are filled with their defaults; the engine's threads are not started yet.
-    CommandLoop();
-    // Stops a benchmark run still going.
+    // The engine's searches report on `searchOutput` and tell damaged tables on `errorOutput`.
+    explicit CommandLoop(EngineFailurePolicy onEngineFailure = EngineFailurePolicy::EndSession,
+                         std::ostream& searchOutput = std::cout, std::ostream& errorOutput = std::cerr);
+    // Stops a search and a benchmark run still going.
     ~CommandLoop();
     CommandLoop(const CommandLoop&) = delete;
     CommandLoop& operator=(const CommandLoop&) = delete;
 
     // Reads commands from `in` until "quit" or its end; with command-line arguments runs them
-    // once as one command instead.
-    void run(int argc, char* argv[], std::istream& in = std::cin, std::ostream& out = std::cout);
+    // once as one command instead. Returns the session's exit status: 0, SessionFailed, or
+    // CommandLineRefused when a word of the command line was refused.
+    //
+    // A command that arrives while a search with a bound of its own runs (depth, nodes, time,
+    // mate, perft) and would cut it short ("go", "setoption", "ucinewgame", "bench") waits for
+    // its end, and so does every line after it but "stop", "ponderhit" and "quit", which act on
+    // the running search at once: "quit" drops what waits, "stop" and "ponderhit" also take
+    // their turn after the waiting lines, so that they reach a search one of those starts. An
+    // infinite or pondering search has no end of its own: such a command ends it, as "stop"
+    // does, and its bestmove comes first.
+    int run(int argc, char* argv[], std::istream& in = std::cin, std::ostream& out = std::cout);
 
-    // Runs one command line; false when it was "quit". A blank line does nothing.
+    // Runs one command line at once; false when it was "quit". A blank line does nothing.
     bool executeCommand(const std::string& line, std::ostream& out);
 
     void setoptionCommand(std::istream& words, std::ostream& out);
@@ -58,6 +82,18 @@ private:
     bool chess960() const;
     // One command line, without the benchmark's hand-over (the benchmark's own lines come here).
     bool runCommand(const std::string& line, std::ostream& out);
+    // A line read by run(): run at once, or held back behind a search (see run); false for "quit".
+    bool dispatch(const std::string& line, std::ostream& out);
+    // A search of this loop's "go" runs and will end by itself.
+    bool searchEndsByItself();
+    // The end of the input: what has a bound finishes, a search that would wait for "stop" is stopped.
+    void finishAtEndOfInput();
+    // "quit", or the session has failed: nothing waits or runs any more.
+    void endSession();
+    // A refused word or line: reported on `out`, and a command line that holds one fails.
+    void refuse(std::ostream& out, const std::string& text);
+    // The engine's report of a failure has been written: the policy decides what follows.
+    void engineFailed();
 
     // A benchmark runs on a thread of its own, so that the loop goes on reading: "stop" and
     // "quit" end it, the end of input lets it finish, "isready" is answered meanwhile, and any
@@ -70,6 +106,11 @@ private:
     void finishBench();
     void runBench(const std::vector<std::string>& list, std::ostream& out);
 
+    EngineFailurePolicy failurePolicy;
+    std::atomic<bool> failed{false};
+    std::atomic<bool> refusedWords{false};
+    // Where the engine's searches report; made before the engine, which reports until it goes.
+    ProtocolListener reports;
     // The option actions act on the engine, so it is made first and goes last.
     Engine searchEngine;
     OptionTable optionTable;
@@ -82,9 +123,24 @@ private:
     std::unique_ptr<EvalCaches> evalCaches;
     std::thread benchRunner;
     std::atomic<bool> benchStopped{false};
+    // The limits of the last "go", as its words gave them.
+    SearchLimits lastGo;
+    // Where the lines run by run() answer.
+    std::ostream* sessionOutput = &std::cout;
+    // One command runs at a time, on the loop's thread or on that of the waiting commands.
+    std::mutex commandMutex;
+    // Last: its thread runs the loop's handlers.
+    WaitingCommands waiting;
 };
 
-// The words after "go"; an unknown word is skipped. A value that cannot be read or is out of
-// its range is reported on `out` and the rest of the line is still read. Any clock word makes
-// the search timed. `ponderMode` tells whether "ponder" was among them.
-SearchLimits readSearchLimits(const Position& pos, std::istream& words, bool& ponderMode, std::ostream& out);
+// The words after "go": the limits, whether "ponder" was among them, and whether any word was
+// refused. An unknown word is skipped. A value that cannot be read or is out of its range is
+// reported on `out` and the rest of the line is still read, as is a word after "searchmoves"
+// that is no legal move; when none is, every move is searched. Any clock word makes the
+// search timed.
+struct GoWords {
+    SearchLimits limits;
+    bool ponder = false;
+    bool refused = false;
+};
+GoWords readGoWords(const Position& pos, std::istream& words, std::ostream& out);

@@ -1,6 +1,6 @@
 // One engine reads its own input.
 #include "uci/command_source.h"
 
-#include <istream>
+#include "uci/input_text.h"
 
-bool nextCommandLine(std::istream& in, std::string& line) { return bool(std::getline(in, line)); }
+bool nextCommandLine(std::istream& in, std::string& line) { return readCommandLine(in, line); }

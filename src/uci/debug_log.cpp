@@ -1,4 +1,4 @@
-// The debug log: the stream buffers that copy standard input and output into it.
+// The debug log: the stream buffer that copies standard output into it, a line at a time.
 #include "uci/debug_log.h"
 
 #include <cerrno>
@@ -14,37 +14,32 @@
 
 namespace {
 
-// Sits under a standard stream: passes every character through to the stream's own buffer
-// and copies it into the log, starting each line with the prefix.
-class Tie : public std::streambuf {
+constexpr const char* InputPrefix = ">> ";
+constexpr const char* OutputPrefix = "<< ";
+
+// Sits under standard output: passes every character through to the stream's own buffer and
+// gathers the line it belongs to, which goes into the log whole once its newline has passed.
+class OutputTie : public std::streambuf {
 public:
-    Tie(std::streambuf* own, std::streambuf* log, const char* prefix) : own(own), log(log), prefix(prefix) {}
+    explicit OutputTie(std::streambuf* own) : own(own) {}
 
     std::streambuf* own;
+    std::string line;  // the output line not ended yet; guarded by the log's mutex
 
 protected:
     int sync() override;
-    int overflow(int c) override {
-        return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::not_eof(c)
-                                                               : copy(own->sputc(traits_type::to_char_type(c)));
-    }
-    int underflow() override { return own->sgetc(); }
-    int uflow() override { return copy(own->sbumpc()); }
-
-private:
-    int copy(int c);
-
-    std::streambuf* log;
-    const char* prefix;
+    int overflow(int c) override;
 };
 
 struct DebugLog {
     std::ofstream file;
-    Tie in{std::cin.rdbuf(), file.rdbuf(), ">> "};
-    Tie out{std::cout.rdbuf(), file.rdbuf(), "<< "};
-    // Input is logged by the command loop while a search thread may be writing a line.
+    OutputTie out{std::cout.rdbuf()};
+    // Input lines come from the command loop while a search thread writes its lines: each line
+    // goes into the file whole under this lock, so that the two never mix.
     std::mutex mutex;
-    int last = '\n';
+
+    // Under the lock.
+    void write(const char* prefix, const std::string& text) { file << prefix << text << '\n'; }
 };
 
 // Never destroyed: standard output may still be flushed through it while the program ends.
@@ -53,25 +48,28 @@ DebugLog& debugLog() {
     return *log;
 }
 
-// Reading standard input flushes standard output (the streams are tied), so the command loop
-// syncs the log while a search thread writes to it: both go under the log's lock.
-int Tie::sync() {
-    {
-        std::lock_guard<std::mutex> lock(debugLog().mutex);
-        log->pubsync();
-    }
-    return own->pubsync();
-}
-
-int Tie::copy(int c) {
-    if (c == traits_type::eof())
-        return c;
+int OutputTie::overflow(int c) {
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    const int passed = own->sputc(traits_type::to_char_type(c));
+    if (traits_type::eq_int_type(passed, traits_type::eof()))
+        return passed;
     DebugLog& d = debugLog();
     std::lock_guard<std::mutex> lock(d.mutex);
-    if (d.last == '\n')
-        log->sputn(prefix, 3);
-    d.last = c;
-    return log->sputc(char(c));
+    if (c == '\n') {
+        d.write(OutputPrefix, line);
+        line.clear();
+    } else
+        line += traits_type::to_char_type(c);
+    return passed;
+}
+
+int OutputTie::sync() {
+    {
+        std::lock_guard<std::mutex> lock(debugLog().mutex);
+        debugLog().file.flush();
+    }
+    return own->pubsync();
 }
 
 }  // namespace
@@ -81,9 +79,12 @@ std::string startDebugLog(const std::string& fileName) {
     if (fileName.empty()) {
         if (d.file.is_open()) {
             std::cout << SyncOutput::Lock << std::flush;
-            std::cin.rdbuf(d.in.own);
             std::cout.rdbuf(d.out.own);
             std::cout << SyncOutput::Unlock;
+            std::lock_guard<std::mutex> lock(d.mutex);
+            if (!d.out.line.empty())  // a line cut short by the end of the program
+                d.write(OutputPrefix, d.out.line);
+            d.out.line.clear();
             d.file.close();
         }
         return "";
@@ -99,21 +100,26 @@ std::string startDebugLog(const std::string& fileName) {
     if (!next.is_open())
         return "cannot open " + fileName + ": " + (errno ? std::strerror(errno) : "unknown reason");
 
-    // Under the console lock, so that no line of a running search is cut in two; the buffer
-    // the standard streams are tied to stays the same when the file changes.
+    // Under the console lock, so that no line of a running search is cut in two.
     const bool wasLogging = d.file.is_open();
     std::cout << SyncOutput::Lock << std::flush;
     {
         std::lock_guard<std::mutex> lock(d.mutex);
         d.file = std::move(next);  // closes the previous log
-        d.last = '\n';
     }
-    if (!wasLogging) {
-        std::cin.rdbuf(&d.in);
+    if (!wasLogging)
         std::cout.rdbuf(&d.out);
-    }
     std::cout << SyncOutput::Unlock;
     static bool closeAtExit = std::atexit([] { startDebugLog(""); }) == 0;
     (void)closeAtExit;
     return "";
+}
+
+void logInputLine(const std::string& line) {
+    DebugLog& d = debugLog();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (!d.file.is_open())
+        return;
+    d.write(InputPrefix, line);
+    d.file.flush();
 }

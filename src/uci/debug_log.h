@@ -1,5 +1,5 @@
-// The debug log: a copy of every line read from standard input (prefixed ">> ") and written
-// to standard output (prefixed "<< "), in the order they passed.
+// The debug log: a copy of every command line read (prefixed ">> ") and every line written to
+// standard output (prefixed "<< "), each line whole, in the order they passed.
 #pragma once
 
 #include <string>
@@ -9,3 +9,6 @@
 // file, or cannot be opened), and then the log stays as it was; empty on success. An open log
 // is closed when the program exits.
 std::string startDebugLog(const std::string& fileName);
+
+// A line the command loop has read, as it was read; nothing while no log is open.
+void logInputLine(const std::string& line);

@@ -28,13 +28,15 @@ void fillOptions(OptionTable& table, Engine& engine) {
     table.add("Debug Log File", Option::string("", [](const Option& o) { return startDebugLog(o.text()); }));
     table.add("Contempt", Option::spin(24, -100, 100));
     table.add("Analysis Contempt", Option::combo("Both var Off var White var Black var Both", "Both"));
+    // Both refuse what the system cannot give and keep the engine as it was; both leave the
+    // engine as a fresh one is, table and histories cleared.
     table.add("Threads", Option::spin(1, 1, 512, [&table, &engine](const Option& o) {
-                  engine.threads.setThreadCount(std::size_t(o.number()), std::size_t(table["Hash"].number()));
+                  if (!engine.threads.setThreadCount(std::size_t(o.number()), std::size_t(table["Hash"].number())))
+                      return "the system cannot give " + o.text() + " search threads";
                   return std::string();
               }));
     table.add("Hash", Option::spin(16, 1, 33554432, [&engine](const Option& o) {
-                  endSearch(engine);
-                  if (!engine.tt.resize(std::size_t(o.number()), engine.threads.size()))
+                  if (!engine.threads.setTableSize(std::size_t(o.number())))
                       return "the system cannot give " + o.text() + " MiB";
                   return std::string();
               }));
@@ -53,7 +55,7 @@ void fillOptions(OptionTable& table, Engine& engine) {
     table.add("UCI_LimitStrength", Option::check(false));
     table.add("UCI_Elo", Option::spin(DefaultElo, MinElo, MaxElo));
     table.add("UCI_ShowWDL", Option::check(false));
-    table.add("SyzygyPath", Option::string("<empty>", [&engine](const Option& o) {
+    table.add("SyzygyPath", Option::string(EmptyText, [&engine](const Option& o) {
                   endSearch(engine);
                   Tablebases::init(engine.tablebases, o.text(), standardOutputListener());
                   return std::string();

@@ -77,8 +77,12 @@ std::string Option::assign(const std::string& value) {
         for (std::string word; words >> word;)
             listed = listed || equalsIgnoringCase(word, value);
         valid = listed && !equalsIgnoringCase(value, "var");
-    } else if (type == "string")
+    } else if (type == "string") {
         valid = !value.empty() || defaultText.empty();
+        // The protocol's word for the empty text, as the listing shows an empty default.
+        if (defaultText.empty() && value == EmptyText)
+            accepted.clear();
+    }
     if (!valid)
         return "allowed " + allowedValues();
 
@@ -139,7 +143,11 @@ std::ostream& operator<<(std::ostream& os, const OptionTable& table) {
     for (const auto* entry : ordered) {
         const Option& o = entry->second;
         os << "\noption name " << entry->first << " type " << o.type;
-        if (o.type == "string" || o.type == "check" || o.type == "combo")
+        // An empty default is written as the protocol's "<empty>": an interface that reads a
+        // word after "default" would otherwise take the end of the line as missing the value.
+        if (o.type == "string")
+            os << " default " << (o.defaultText.empty() ? EmptyText : o.defaultText);
+        if (o.type == "check" || o.type == "combo")
             os << " default " << o.defaultText;
         if (o.type == "spin") {
             double value = 0;

@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+// The protocol's text for an empty string value.
+constexpr const char* EmptyText = "<empty>";
+
 class Option {
 public:
     // Puts a new value into effect; returns why it could not (then the option keeps its old
@@ -27,7 +30,8 @@ public:
 
     // Stores the value and runs the action; returns an empty text. A value is the whole text in
     // the option's type: a whole number within the bounds, "true" or "false" in any case, one of
-    // the listed words, or a text (empty only where the default is). Anything else, or a value
+    // the listed words, or a text (empty only where the default is, which "<empty>" also
+    // names). Anything else, or a value
     // the action cannot put into effect, is refused: the old value stays and the result says
     // why, e.g. "allowed a whole number from 1 to 512".
     std::string assign(const std::string& value);

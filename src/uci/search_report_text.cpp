@@ -103,6 +103,8 @@ void ProtocolListener::onNetworkMissing(const std::string& evalFile, const std::
           "network file.\n" + prefix + "The default network is built into the engine: set EvalFile back to " +
           Eval::NNUE::DefaultNetworkName + " to use it, or give the path of a network file.\n" + prefix +
           "The engine will be terminated now.");
+    if (onEngineFailure)
+        onEngineFailure();
 }
 
 void ProtocolListener::onTablebasesFound(std::size_t count) {

@@ -2,6 +2,7 @@
 // messages of the evaluation and of the tables.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -20,7 +21,10 @@ std::string pvLineText(const PvLine& line);
 // flushes it: the other side waits for these lines. Damaged tables are told on `errors`.
 class ProtocolListener final : public SearchListener {
 public:
-    ProtocolListener(std::ostream& out, std::ostream& errors) : out(out), errors(errors) {}
+    // `onEngineFailure` runs once a failure that leaves the engine unable to search (a needed
+    // network missing) has been written: its owner decides what follows.
+    ProtocolListener(std::ostream& out, std::ostream& errors, std::function<void()> onEngineFailure = nullptr)
+        : out(out), errors(errors), onEngineFailure(std::move(onEngineFailure)) {}
 
     void onPvLines(const std::vector<PvLine>& lines) override;
     void onNoLegalMoves(Value score) override;
@@ -39,8 +43,9 @@ private:
 
     std::ostream& out;
     std::ostream& errors;
+    std::function<void()> onEngineFailure;
 };
 
-// The listener of the engine's searches and loads: the protocol on standard output, damaged
-// tables on standard error.
+// The listener of the engine's table loads: the protocol on standard output, damaged tables on
+// standard error. (Searches report to their command loop's own listener.)
 ProtocolListener& standardOutputListener();

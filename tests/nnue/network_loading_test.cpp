@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <sstream>
 
 #include "../support/test_directory.h"
@@ -186,9 +185,10 @@ TEST(NetworkLoading, HugeDescriptionIsSkippedNotRead) {
 struct RecordingReporter : NetworkReporter {
     void onEvaluationInUse(bool network, const std::string& evalFile) override { inUse.emplace_back(network, evalFile); }
     void onNetworkMissing(const std::string& evalFile, const std::string& why) override {
-        std::cerr << "missing " << evalFile << ": " << why << std::endl;
+        missing.push_back(evalFile + ": " + why);
     }
     std::vector<std::pair<bool, std::string>> inUse;
+    std::vector<std::string> missing;
 };
 
 // The on-disk search: working directory (the name as given) and then the program's directory.
@@ -230,7 +230,9 @@ TEST_F(NetworkSearch, FilesAreFoundByPathAndInTheProgramDirectory) {
     // A network called "None" that exists nowhere is not mistaken for the missing one.
     init(choice, true, "None");
     RecordingReporter reporter;
-    EXPECT_EXIT(verifyNetwork(choice, true, "None", reporter), testing::ExitedWithCode(1), "missing None: ");
+    EXPECT_FALSE(verifyNetwork(choice, true, "None", reporter));
+    ASSERT_EQ(reporter.missing.size(), 1u);
+    EXPECT_EQ(reporter.missing[0].rfind("None: ", 0), 0u) << reporter.missing[0];
 
     // Back to the default name: the embedded network loads again.
     init(choice, true, DefaultNetworkName);
@@ -252,34 +254,39 @@ TEST_F(NetworkSearch, SwitchedOffNothingIsLoadedOrRequired) {
     EXPECT_EQ(choice.loadedName, DefaultNetworkName);  // kept, not released
 
     RecordingReporter reporter;
-    verifyNetwork(choice, false, "nowhere.nnue", reporter);
+    EXPECT_TRUE(verifyNetwork(choice, false, "nowhere.nnue", reporter));
     init(choice, true, DefaultNetworkName);
     EXPECT_TRUE(choice.useNetwork);
-    verifyNetwork(choice, true, DefaultNetworkName, reporter);
+    EXPECT_TRUE(verifyNetwork(choice, true, DefaultNetworkName, reporter));
     const std::vector<std::pair<bool, std::string>> expected = {{false, "nowhere.nnue"}, {true, DefaultNetworkName}};
     EXPECT_EQ(reporter.inUse, expected);
 }
 
-std::string escapedForRegex(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
-            escaped += '\\';
-        escaped += c;
+// A needed network that is not held is reported with the system's reason for each kind of
+// name that gives none; the caller decides what follows, so the check only returns false.
+TEST_F(NetworkSearch, MissingNeededNetworkIsReportedWithTheReason) {
+    std::filesystem::create_symlink(directory / "loop-b.nnue", directory / "loop-a.nnue");
+    std::filesystem::create_symlink(directory / "loop-a.nnue", directory / "loop-b.nnue");
+    const std::string loop = (directory / "loop-a.nnue").string();
+    const std::string dangling = (directory / "dangling.nnue").string();
+    std::filesystem::create_symlink(directory / "gone.nnue", dangling);
+    const struct {
+        std::string name;
+        std::string why;
+    } cases[] = {
+        {"nowhere.nnue", "not found in the working directory nor in " + CommandLine::programDirectory},
+        {loop, loop + ": Too many levels of symbolic links"},
+        {dangling, "not found in the working directory nor in " + CommandLine::programDirectory},
+        {directory.string(), directory.string() + " is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(choice, true, c.name);
+        RecordingReporter reporter;
+        EXPECT_FALSE(verifyNetwork(choice, true, c.name, reporter));
+        EXPECT_EQ(reporter.missing, std::vector<std::string>{c.name + ": " + c.why});
+        EXPECT_TRUE(reporter.inUse.empty());
     }
-    return escaped;
-}
-
-TEST_F(NetworkSearch, MissingNeededNetworkIsReportedWithTheReasonAndEndsTheProgram) {
-    init(choice, true, "nowhere.nnue");
-    const std::string expected =
-        "missing nowhere.nnue: not found in the working directory nor in " + CommandLine::programDirectory + "\n";
-    std::string pattern = "^";
-    pattern += escapedForRegex(expected);
-    pattern += "$";
-    RecordingReporter reporter;
-    EXPECT_EXIT(verifyNetwork(choice, true, "nowhere.nnue", reporter), testing::ExitedWithCode(1), pattern);
-    EXPECT_TRUE(reporter.inUse.empty());
 }
 
 }  // namespace

@@ -161,6 +161,49 @@ TEST(RootSearch, MateLimitAndMateScores) {
     }
 }
 
+// Where no mate of the length asked for exists, the search gives up once it has searched four
+// plies for each ply of that mate (or the depth limit, if smaller), and reports its move.
+TEST(RootSearch, MateSearchEndsAtItsDepthWithoutAMate) {
+    struct Case {
+        int mate, depth;
+        Depth lastDepth;
+    } cases[] = {{1, 0, 4}, {2, 0, 12}, {2, 5, 5}, {1, 9, 4}};
+    for (const Case& c : cases) {
+        SearchLimits limits;
+        limits.mate = c.mate;
+        limits.depth = c.depth;
+        const SearchReport report = searchReport({StartFen, {}}, limits);
+        ASSERT_FALSE(report.lines.empty());
+        EXPECT_EQ(report.lines.back().depth, c.lastDepth) << "mate " << c.mate << " depth " << c.depth;
+        EXPECT_EQ(report.bestMoves.size(), 1u);
+    }
+}
+
+// However soon "stop" comes, the search first completes depth 1: the move it reports is that
+// iteration's, never the first legal move unsearched.
+TEST(RootSearch, StopBeforeTheFirstIterationWaitsForIt) {
+    const GameSetup scholar{"r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 3", {}};
+    struct Case {
+        const char* name;
+        bool infinite, ponder, clock;
+    } cases[] = {{"infinite", true, false, false}, {"clock", false, false, true}, {"ponder", false, true, true},
+                 {"no limit", false, false, false}};
+    for (const Case& c : cases) {
+        SearchLimits limits;
+        limits.infinite = c.infinite;
+        limits.clockGiven = c.clock;
+        limits.time[White] = limits.time[Black] = c.clock ? 100000 : 0;
+        startSearch(scholar, limits, testOptions(), c.ponder);
+        testEngine().threads.stopSearch();
+        testEngine().threads.waitForSearchFinished();
+        const SearchReport report = recorder().take();
+        ASSERT_FALSE(report.lines.empty()) << c.name;
+        EXPECT_EQ(report.lines.front().depth, 1) << c.name;
+        EXPECT_EQ(report.bestMoveText(), "h5f7") << c.name;
+        EXPECT_EQ(firstMoveText(report.lines.back()), "h5f7") << c.name;
+    }
+}
+
 TEST(RootSearch, BeingMatedIsANegativeMate) {
     // Black's only move Kb8 allows Qg8 mate.
     const auto info = searchReport({"k7/8/1K6/8/8/8/8/6Q1 b - - 0 1", {}}, depthLimit(6)).lines;

@@ -93,4 +93,36 @@ TEST(TimeManager, NodesAsTimeKeepsABudgetForTheGame) {
     EXPECT_LT(tm.elapsed(123456789), 60000);
 }
 
+// A mate at the root ends a clock search once the depth searched is twice its length in plies,
+// whichever side it is for; the last MultiPV line's score plays no part.
+TEST(TimeManager, MateProvenWellWithinTheDepthEndsTheSearch) {
+    struct Case {
+        const char* name;
+        Value lastLine, firstLine;
+        Depth completedDepth;
+        bool proven;
+    };
+    const Case cases[] = {
+        {"mate in one at depth 1", Value(MateValue - 1), Value(MateValue - 1), 1, false},
+        {"mate in one at depth 2", Value(MateValue - 1), Value(MateValue - 1), 2, true},
+        {"mate in three (5 plies) at depth 9", Value(MateValue - 5), Value(MateValue - 5), 9, false},
+        {"mate in three (5 plies) at depth 10", Value(MateValue - 5), Value(MateValue - 5), 10, true},
+        {"mated in two (4 plies) at depth 8", Value(-MateValue + 4), Value(-MateValue + 4), 8, true},
+        {"an ordinary score", Value(300), Value(300), 60, false},
+        {"a tablebase win is no mate", Value(TbWinInMaxPly + 10), Value(TbWinInMaxPly + 10), 60, false},
+        {"only a later MultiPV line is mated", Value(-MateValue + 2), Value(50), 30, false},
+        {"the best line mates, a later one does not", Value(20), Value(MateValue - 3), 6, true},
+    };
+    SearchLimits limits;
+    limits.time[White] = 60000;
+    TimeManager tm;
+    tm.init(limits, White, 0, SearchOptions());
+    for (const Case& c : cases) {
+        const IterationBudget budget =
+            tm.budgetAfter({c.lastLine, c.firstLine, DrawValue, DrawValue, 1, c.completedDepth, 1.0, 0.0, 1, 20});
+        EXPECT_EQ(budget.mateProven, c.proven) << c.name;
+        EXPECT_GT(budget.totalTime, 0) << c.name;
+    }
+}
+
 }  // namespace

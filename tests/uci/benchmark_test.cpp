@@ -145,6 +145,41 @@ TEST(BuildBenchList, FileEntriesSkipBlankLinesAndPassSetoptionThrough) {
     std::remove(path.c_str());
 }
 
+// A line of a positions file that is no position refuses the run, naming the file and the line:
+// run, it would search the position before it under its name.
+TEST(BuildBenchList, FileLineThatIsNoPositionRefusesTheRun) {
+    const std::string path = ::testing::TempDir() + "corvatine_bench_refused.txt";
+    const std::string chess960 = "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1";
+    const struct {
+        const char* name;
+        std::string lines;
+        std::string refusal;  // empty: the file runs
+    } cases[] = {
+        {"second line no FEN", std::string(StartFen) + "\nnot a fen\n",
+         "bench: " + path + " line 2 is no position: expected placement, side to move, castling and en passant fields"},
+        {"blank lines count", std::string(StartFen) + "\n\n\n8/8/8/8/8/8/8/8 w - - 0 1\n", "bench: " + path + " line 4 is no position: *"},
+        {"bad FEN before its moves", "8/8/8/9/8/8/8/8 w - - 0 1 moves e2e4\n", "bench: " + path + " line 1 is no position: *"},
+        {"Chess960 castling after the switch", "setoption name UCI_Chess960 value true\n" + chess960 + "\n", ""},
+        {"setoption lines are no positions", "setoption name Hash value 32\n" + std::string(StartFen) + "\n", ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path) << c.lines;
+        std::string refusal;
+        const std::vector<std::string> list = benchList("16 1 3 " + path, StartFen, &refusal);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(refusal, "") << c.name;
+            EXPECT_EQ(searchLines(list).size(), 1u) << c.name;
+        } else if (c.refusal.back() == '*')
+            EXPECT_EQ(refusal.rfind(c.refusal.substr(0, c.refusal.size() - 1), 0), 0u) << c.name << ": " << refusal;
+        else
+            EXPECT_EQ(refusal, c.refusal) << c.name;
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(list.empty()) << c.name;
+        }
+    }
+    std::remove(path.c_str());
+}
+
 TEST(BenchSummary, CountsAtLeastOneMillisecond) {
     const struct {
         TimePoint elapsed;

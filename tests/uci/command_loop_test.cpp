@@ -53,6 +53,43 @@ TEST(CommandLoop, AnswersGoToItsSinkUntilQuit) {
     EXPECT_EQ(answers[3].rfind("info string Invalid FEN: ", 0), 0u) << answers[3];
 }
 
+// Two loops in one program: the engine that cannot search reports it to its own loop, whose
+// session ends with status 1; the program and the other loop's search go on.
+TEST(CommandLoop, AnEngineFailureEndsOnlyItsOwnSession) {
+    std::ostringstream searchingReports, failingReports, errors;
+    CommandLoop searching(EngineFailurePolicy::EndSession, searchingReports, errors);
+    CommandLoop failing(EngineFailurePolicy::EndSession, failingReports, errors);
+    for (CommandLoop* loop : {&searching, &failing}) {
+        loop->engine().threads.setThreadCount(1, 16);
+        loop->options()["Use NNUE"].assign("false");
+    }
+    std::ostringstream out;
+    searching.executeCommand("go infinite", out);
+
+    for (const char* input : {"setoption name Use NNUE value true\nsetoption name EvalFile value /nonexistent.nnue\n"
+                              "go depth 1\nisready\n",
+                              "eval\nisready\n"}) {
+        std::istringstream in(input);
+        char program[] = "corvatine";
+        char* argv[] = {program, nullptr};
+        EXPECT_EQ(failing.run(1, argv, in, out), SessionFailed) << input;
+    }
+    const std::string failed = failingReports.str();
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 10) << failed;
+    EXPECT_NE(failed.find("info string ERROR: The option is set to true, but the network file /nonexistent.nnue was "
+                          "not loaded: "),
+              std::string::npos)
+        << failed;
+    EXPECT_EQ(failed.find("bestmove"), std::string::npos) << failed;
+
+    EXPECT_TRUE(searching.engine().threads.main()->isBusy()) << "the other search goes on";
+    searching.executeCommand("stop", out);
+    searching.engine().threads.waitForSearchFinished();
+    const std::string searched = searchingReports.str();
+    EXPECT_NE(searched.find("info depth 1 "), std::string::npos) << searched;
+    EXPECT_NE(searched.find("\nbestmove "), std::string::npos) << searched;
+}
+
 TEST(ExecuteCommand, OnlyQuitEndsTheLoop) {
     LoopState loop;
     const struct {
@@ -238,9 +275,9 @@ TEST(GoWords, FillTheLimitsAndReportWhatCannotBeRead) {
         LoopState loop;
         std::istringstream words(c.words);
         std::ostringstream out;
-        bool ponder = !c.expected.ponder;
         TimePoint before = now();
-        SearchLimits l = readSearchLimits(loop.pos, words, ponder, out);
+        const GoWords go = readGoWords(loop.pos, words, out);
+        const SearchLimits& l = go.limits;
         const Expected& e = c.expected;
         EXPECT_EQ(l.time[White], e.wtime) << c.words;
         EXPECT_EQ(l.time[Black], e.btime) << c.words;
@@ -253,7 +290,8 @@ TEST(GoWords, FillTheLimitsAndReportWhatCannotBeRead) {
         EXPECT_EQ(l.mate, e.mate) << c.words;
         EXPECT_EQ(l.perft, e.perft) << c.words;
         EXPECT_EQ(l.infinite, e.infinite) << c.words;
-        EXPECT_EQ(ponder, e.ponder) << c.words;
+        EXPECT_EQ(go.ponder, e.ponder) << c.words;
+        EXPECT_EQ(go.refused, e.reports > 0) << c.words << ": every report is of a refused word";
         EXPECT_EQ(l.usesTimeManagement(), e.clock) << c.words;
         EXPECT_TRUE(l.searchmoves.empty()) << c.words;
         EXPECT_GE(l.startTime, before) << c.words;
@@ -266,30 +304,37 @@ TEST(GoWords, FillTheLimitsAndReportWhatCannotBeRead) {
     }
 }
 
+// Every word after "searchmoves" is a move; one that is no legal move is reported and left out,
+// and a list left empty searches every move (an empty root would report a mate or stalemate).
 TEST(GoWords, SearchmovesTakesEveryRemainingWord) {
     LoopState loop;
     const Move e2e4 = moveFromText(loop.pos, "e2e4"), g1f3 = moveFromText(loop.pos, "g1f3");
+    const std::string allMoves = "info string go: searchmoves names no legal move here; every move is searched\n";
     const struct {
         const char* words;
         std::vector<Move> moves;
         int depth;
-        int reports;  // words that are not legal moves
+        std::string reports;
     } cases[] = {
-        {"searchmoves e2e4 xx", {e2e4, NoMove}, 0, 1},
-        {"depth 4 searchmoves g1f3 e2e4", {g1f3, e2e4}, 4, 0},
-        {"searchmoves e2e4 depth 4", {e2e4, NoMove, NoMove}, 0, 2},
-        {"searchmoves e7e5 a1a1", {NoMove, NoMove}, 0, 2},
-        {"searchmoves", {}, 0, 0},
+        {"searchmoves e2e4 xx", {e2e4}, 0, "info string go: searchmoves xx is not a legal move here\n"},
+        {"depth 4 searchmoves g1f3 e2e4", {g1f3, e2e4}, 4, ""},
+        {"searchmoves e2e4 depth 4", {e2e4}, 0,
+         "info string go: searchmoves depth is not a legal move here\n"
+         "info string go: searchmoves 4 is not a legal move here\n"},
+        {"depth 4 searchmoves e2e5", {}, 4, "info string go: searchmoves e2e5 is not a legal move here\n" + allMoves},
+        {"searchmoves e7e5 a1a1", {}, 0,
+         "info string go: searchmoves e7e5 is not a legal move here\n"
+         "info string go: searchmoves a1a1 is not a legal move here\n" + allMoves},
+        {"searchmoves", {}, 0, ""},
     };
     for (const auto& c : cases) {
         std::istringstream words(c.words);
         std::ostringstream out;
-        bool ponder;
-        SearchLimits l = readSearchLimits(loop.pos, words, ponder, out);
-        EXPECT_EQ(l.searchmoves, c.moves) << c.words;
-        EXPECT_EQ(l.depth, c.depth) << c.words;
-        const std::string reports = out.str();
-        EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), c.reports) << c.words << ": " << reports;
+        const GoWords go = readGoWords(loop.pos, words, out);
+        EXPECT_EQ(go.limits.searchmoves, c.moves) << c.words;
+        EXPECT_EQ(go.limits.depth, c.depth) << c.words;
+        EXPECT_EQ(out.str(), c.reports) << c.words;
+        EXPECT_EQ(go.refused, !c.reports.empty()) << c.words;
     }
 }
 

@@ -65,7 +65,12 @@ TEST(EndToEnd, MalformedLinesGetTheirAnswerAndLeaveThePosition) {
         {"   ", ""},
         {"D", "Unknown command: D\n"},
         {"go_on depth 3", "Unknown command: go_on depth 3\n"},
-        {longLine, "Unknown command: " + longLine + "\n"},
+        // Echoed text is cut and its control bytes are written out, so the answer stays one
+        // short line.
+        {longLine, "Unknown command: " + longLine.substr(0, 80) + "... (100000 characters)\n"},
+        {std::string("posi\0tion startpos", 18), "Unknown command: posi\\x00tion startpos\n"},
+        {"go\x1b[2J", "Unknown command: go\\x1B[2J\n"},
+        {"setoption name Bell\a value 1", "No such option: Bell\\x07\n"},
         {"position", ""},
         {"position sideways moves e2e4", ""},
         {"position fen", "info string Invalid FEN: *"},
@@ -151,7 +156,6 @@ TEST(EndToEnd, CommandLineArgumentsRunAsOneCommand) {
     } cases[] = {
         {{"isready"}, "readyok\n"},
         {{"setoption", "name", "Hash", "value", "8"}, ""},
-        {{"bogus", "two"}, "Unknown command: bogus two \n"},
         {{"position", "startpos", "moves", "e2e4"}, ""},
     };
     for (const auto& c : cases) {
@@ -160,6 +164,33 @@ TEST(EndToEnd, CommandLineArgumentsRunAsOneCommand) {
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.replies(), c.replies) << c.args[0];
     }
+
+    // A command line with a refused word tells a script so: exit status 2, as the tools give.
+    const struct {
+        std::vector<std::string> args;
+        std::string reply;
+    } refused[] = {
+        {{"bogus", "two"}, "Unknown command: bogus two"},
+        {{"frobnicate"}, "Unknown command: frobnicate"},
+        {{"go", "perft", "0"}, "info string go: perft 0 ignored, allowed a whole number from 1 to 246"},
+        {{"bench", "16", "1", "13", "default", "depth", "nnue"},
+         "info string bench: evaluation 'nnue' refused, allowed mixed, classical or NNUE"},
+        {{"setoption", "name", "Threads", "value", "0"},
+         "info string Option Threads: value '0' refused, allowed a whole number from 1 to 512; the option keeps its "
+         "value"},
+        {{"position", "startpos", "moves", "e2e5"},
+         "info string Illegal move e2e5: the position is set up to the move before it"},
+    };
+    for (const auto& c : refused) {
+        EngineRun run = runEngine("", c.args);
+        EXPECT_EQ(run.exitStatus, 2) << c.reply;
+        EXPECT_EQ(run.replies(), c.reply + "\n");
+    }
+    // What could be read still runs: the search goes to the depth that was given.
+    EngineRun partly = runEngine("", {"go", "depth", "3", "nodes", "x"});
+    EXPECT_EQ(partly.exitStatus, 2);
+    EXPECT_EQ(linesStartingWith(partly, "info depth 3 ").size(), 1u) << partly.replies();
+    EXPECT_EQ(linesStartingWith(partly, "bestmove ").size(), 1u) << partly.replies();
 
     EngineRun perft = runEngine("", {"go", "perft", "2"});
     EXPECT_EQ(perft.exitStatus, 0);
@@ -184,6 +215,10 @@ TEST(EndToEnd, EndOfInputQuitsWithStatusZero) {
         {"isready\n", "readyok\n"},
         {"isready", "readyok\n"},
         {"isready\r\n", "readyok\n"},
+        // A carriage return alone ends a line too; with a line feed after it, it is one end.
+        {"isready\risready\r", "readyok\nreadyok\n"},
+        {"isready\r\r\nisready", "readyok\nreadyok\n"},
+        {"position startpos moves e2e4\rd\r", "*Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n"},
         {"quit\nisready\n", ""},
         {"isready\nquit\nisready\n", "readyok\n"},
         {"isready\n\n", "readyok\n"},  // a blank line is not a command
@@ -192,7 +227,12 @@ TEST(EndToEnd, EndOfInputQuitsWithStatusZero) {
         EngineRun run = runEngine(c.input);
         EXPECT_FALSE(run.timedOut) << c.input;
         EXPECT_EQ(run.exitStatus, 0) << c.input;
-        EXPECT_EQ(run.replies(), c.replies) << c.input;
+        // A leading '*' takes only the line given from the replies (a board's Fen line).
+        if (c.replies[0] == '*') {
+            const std::string line = std::string(c.replies + 1);
+            EXPECT_NE(run.replies().find(line), std::string::npos) << c.input << "\n" << run.replies();
+        } else
+            EXPECT_EQ(run.replies(), c.replies) << c.input;
     }
 }
 
@@ -214,6 +254,9 @@ TEST(EndToEnd, EndOfInputFinishesBoundedWorkAndStopsTheRest) {
         // Without a bound of its own the search is stopped as by "stop".
         {"go infinite\n", "bestmove .*", 1},
         {"go infinite depth 3\n", "bestmove .*", 1},
+        // A mate search ends where a mate of its length would have been found: there is none here.
+        {"go mate 1\n", "bestmove .*", 1},
+        {"go mate 1\n", "info depth 4 .*", 1},
         {"go ponder\n", "bestmove .*", 1},
         {"go ponder wtime 100000 btime 100000\n", "bestmove .*", 1},
         {"go searchmoves e2e4\n", "bestmove e2e4.*", 1},
@@ -354,6 +397,24 @@ TEST(EndToEnd, DebugLogCopiesBothDirectionsAndMovesOrStopsOnRequest) {
     EXPECT_EQ(unopenable.replies(),
               "info string Option Debug Log File: value '/nonexistent-dir/x.log' refused, cannot open "
               "/nonexistent-dir/x.log: No such file or directory; the option keeps its value\nreadyok\n");
+}
+
+// The command loop logs its input while a search thread writes: every line of the log is one
+// whole line of one side, run after run.
+TEST(EndToEnd, DebugLogLinesStayWholeWhileASearchWrites) {
+    const std::string log = ::testing::TempDir() + "corvatine_debug_whole.log";
+    const std::regex whole("(>> (go depth 2|isready))|(<< (info (string|depth) .*|bestmove .*|readyok))");
+    for (int run = 0; run < 30; ++run) {
+        std::remove(log.c_str());
+        EngineRun session = runEngine("setoption name Debug Log File value " + log + "\ngo depth 2\nisready\n");
+        ASSERT_EQ(session.exitStatus, 0);
+        std::istringstream lines(readFile(log));
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+            ASSERT_TRUE(std::regex_match(line, whole)) << "run " << run << ": " << line;
+        EXPECT_EQ(count, 2 + int(session.lines.size()) - 1) << "run " << run;
+    }
+    std::remove(log.c_str());
 }
 
 // A session kept open: each command is answered before the next one is sent.

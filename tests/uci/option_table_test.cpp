@@ -28,6 +28,7 @@ TEST(OptionTable, LooksUpWithoutCaseAndListsInInsertionOrder) {
     table.add("alpha", Option::spin(3, 0, 9));
     table.add("Mid", Option::button());
     table.add("beta", Option::string(""));
+    table.add("gamma", Option::string("a b"));
 
     EXPECT_TRUE(table.contains("ZETA"));
     EXPECT_TRUE(table.contains("Alpha"));
@@ -41,7 +42,10 @@ TEST(OptionTable, LooksUpWithoutCaseAndListsInInsertionOrder) {
               "\noption name Zeta type check default true"
               "\noption name alpha type spin default 3 min 0 max 9"
               "\noption name Mid type button"
-              "\noption name beta type string default ");
+              // An empty default is the protocol's "<empty>": "default" then the line's end
+              // reads as a missing value to interfaces that want a word after it.
+              "\noption name beta type string default <empty>"
+              "\noption name gamma type string default a b");
 }
 
 // The engine's own options without their actions (a 32 TiB table is not wanted here), with the
@@ -88,7 +92,9 @@ TEST(OptionAssignment, AcceptsAndRefusesByType) {
         {"SyzygyPath", "", "<empty>"},
         {"EvalFile", "", "nn-62ef826d1a6d.nnue"},
         {"Debug Log File", "", ""},  // its default: no log
+        {"Debug Log File", "<empty>", ""},  // as the listing names that default
         {"Debug Log File", "my log.txt", "my log.txt"},
+        {"SyzygyPath", "<empty>", "<empty>"},  // its default is the word itself
     };
     for (const auto& c : cases) {
         Engine engine;  // the options act on it

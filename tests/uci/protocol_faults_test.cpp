@@ -35,7 +35,8 @@ struct Case {
 };
 
 // Files the sessions name: {fifo} a named pipe, {net} a network whose output bias is INT_MAX,
-// {sparse} a valid header claiming a description of 0xFFFFFFF0 bytes in a file of that length.
+// {sparse} a valid header claiming a description of 0xFFFFFFF0 bytes in a file of that length,
+// {tables} a directory whose one table is an empty file.
 class ProtocolFaults : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +56,7 @@ protected:
 
     std::string expand(std::string text) const {
         for (const auto& [key, value] : {std::pair{"{fifo}", path("pipe.nnue")}, {"{net}", path("extreme.nnue")},
-                                         {"{sparse}", path("sparse.nnue")}})
+                                         {"{sparse}", path("sparse.nnue")}, {"{tables}", path("tables")}})
             for (std::size_t at; (at = text.find(key)) != std::string::npos;)
                 text.replace(at, std::strlen(key), value);
         return text;
@@ -92,6 +93,8 @@ protected:
 
 TEST_F(ProtocolFaults, EachReproducerIsAnsweredAndLeavesTheEngineWorking) {
     ASSERT_EQ(mkfifo(path("pipe.nnue").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("tables"));
+    std::ofstream(path("tables") + "/KRvK.rtbw").flush();
     {
         // Output bias INT_MAX: the network's raw value must saturate.
         using namespace Eval::NNUE;
@@ -148,6 +151,12 @@ TEST_F(ProtocolFaults, EachReproducerIsAnsweredAndLeavesTheEngineWorking) {
         {"perft, then stop", {send("go perft 9"), send("isready"), next("^readyok$"), send("stop"),
                               next("^info string perft stopped: "), send("isready"), next("^readyok$")}},
         {"perft, then quit", {send("go perft 9"), send("isready"), next("^readyok$")}},
+        // The board's table lines probe the damaged table, whose report takes the output lock:
+        // `d` must not hold it meanwhile.
+        {"damaged table shown by d",
+         {send("setoption name SyzygyPath value {tables}"), next("^info string Found 1 tablebases$"),
+          send("position fen 8/8/3k4/8/8/8/2R5/4K3 w - - 0 1"), send("d"), send("isready"),
+          await("^Tablebases DTZ: "), next("^readyok$"), send("go depth 5"), await("^bestmove ")}},
         {"go during go infinite", {send("go infinite"), send("go depth 3"), await("^bestmove "), await("^bestmove ")}},
         {"ucinewgame during go infinite", {send("go infinite"), send("ucinewgame"), send("isready"),
                                            await("^bestmove "), next("^readyok$")}},
@@ -227,12 +236,13 @@ TEST_F(ProtocolFaults, OutputAndErrorLinesWrittenAtOnceStayWhole) {
     EXPECT_EQ(lines, (std::vector<std::string>{"first half, second half", "an error line"}));
 }
 
-// Under a memory limit the engine may refuse the threads, but only with its own message.
+// Under a memory limit the engine may refuse the threads, or be left without room for its
+// network, but it ends only with its own message.
 TEST_F(ProtocolFaults, RefusedMemoryEndsWithTheEnginesOwnMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer needs more address space than the limits leave";
 #endif
-    const std::regex ownMessage("^Failed to (allocate|create) ");
+    const std::regex ownMessage("^(Failed to (allocate|create) |info string ERROR: The engine will be terminated now\\.$)");
     for (int megabytes : {100, 200, 400, 800}) {
         SCOPED_TRACE(megabytes);
         EngineProcess engine(
@@ -252,6 +262,31 @@ TEST_F(ProtocolFaults, RefusedMemoryEndsWithTheEnginesOwnMessage) {
             EXPECT_TRUE(std::regex_search(lines.back(), ownMessage)) << lines.back();
         }
     }
+}
+
+// More threads than the memory the process may have are refused like a table too large: the
+// old thread count stays and searches.
+TEST_F(ProtocolFaults, ThreadsTheSystemCannotGiveAreRefusedAndTheOldOnesKept) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#endif
+    EngineProcess engine(script("limited.sh", "ulimit -v 3000000\nexec " CORVATINE_BINARY "\n"), true);
+    // The end of the input lets the search reach its depth.
+    for (const char* line : {"setoption name Threads value 512", "isready", "go depth 6", "isready"})
+        engine.send(line);
+    EXPECT_EQ(engine.finish(now() + 60000), "");
+    std::vector<std::string> lines;
+    for (std::string line; engine.bufferedLine(line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "info string Option Threads: value '512' refused, the system cannot give 512 search "
+                        "threads; the option keeps its value");
+    EXPECT_EQ(lines[2], "readyok");
+    for (const char* reply : {"info depth 6 ", "bestmove "})
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.rfind(reply, 0) == 0; }),
+                  1)
+            << reply;
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ TEST(SearchOutput, RootWithoutMovesReportsDepthZeroAndNoMove) {
         {"position fen 7k/5KQ1/8/8/8/8/8/8 b - - 0 1", "go depth 5", "info depth 0 score mate 0"},  // mated
         {"position fen 7k/5K2/6Q1/8/8/8/8/8 b - - 0 1", "go depth 5", "info depth 0 score cp 0"},   // stalemate
         {"position fen 7k/5KQ1/8/8/8/8/8/8 b - - 0 1", "go infinite", "info depth 0 score mate 0"},
-        {"position startpos", "go depth 5 searchmoves zz e7e5", "info depth 0 score cp 0"},          // no root move left
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.position) + " / " + c.go);
@@ -114,12 +113,18 @@ TEST(SearchOutput, ShowWdlAddsThreeFiguresToEveryLine) {
     }
 }
 
+// A list that names no legal move would leave the root empty and report a mate or stalemate
+// that is not there: every move is searched instead, and the interface is told.
 TEST(SearchOutput, SearchmovesRestrictTheRoot) {
-    const struct { const char* go; std::set<std::string> allowed; } cases[] = {
-        {"go depth 6 searchmoves e2e4 d2d4", {"e2e4", "d2d4"}},
-        {"go depth 4 searchmoves a2a3 xx", {"a2a3"}},   // a word that is no move matches nothing
-        {"go depth 4 searchmoves g1f3 g1f3", {"g1f3"}},
-        {"go depth 4 searchmoves e1g1", {}},            // not legal here: nothing to search
+    const std::set<std::string> any;
+    const std::string allMoves = "info string go: searchmoves names no legal move here; every move is searched";
+    const struct { const char* go; std::set<std::string> allowed; bool told; } cases[] = {
+        {"go depth 6 searchmoves e2e4 d2d4", {"e2e4", "d2d4"}, false},
+        {"go depth 4 searchmoves a2a3 xx", {"a2a3"}, false},   // a word that is no move matches nothing
+        {"go depth 4 searchmoves g1f3 g1f3", {"g1f3"}, false},
+        {"go depth 4 searchmoves e1g1", any, true},            // not legal here
+        {"go depth 4 searchmoves e2e5", any, true},
+        {"go depth 5 searchmoves zz e7e5", any, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.go);
@@ -127,8 +132,11 @@ TEST(SearchOutput, SearchmovesRestrictTheRoot) {
         engine.send("position startpos");
         SearchSession::Reply r = engine.search(c.go);
         ASSERT_TRUE(r.found);
+        EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), allMoves), c.told ? 1 : 0);
+        ASSERT_FALSE(infoLines(r.lines).empty());
+        EXPECT_EQ(field(infoLines(r.lines).back(), "depth"), field(c.go, "depth"));
         if (c.allowed.empty()) {
-            EXPECT_EQ(r.last(), "bestmove (none)");
+            EXPECT_TRUE(std::regex_match(r.last(), std::regex("bestmove [a-h][1-8][a-h][1-8].*"))) << r.last();
             continue;
         }
         EXPECT_TRUE(c.allowed.count(bestMoveOf(r.last()))) << r.last();

@@ -2,8 +2,11 @@
 // engine, and must leave it answering normally afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "search_session.h"
 
@@ -67,9 +70,16 @@ TEST(SearchRobustness, ThreadAndTableSizesCanChangeBetweenSearches) {
 
 TEST(SearchRobustness, ClearingForgetsEverythingLearnt) {
     // One thread searches deterministically: after a clear the same search repeats node for node,
-    // while a search on the warm table differs.
-    for (const char* clear : {"setoption name Clear Hash", "ucinewgame"}) {
-        SCOPED_TRACE(clear);
+    // while a search on the warm table differs. A new table size or thread count clears the
+    // histories as well as the table, so it forgets as much.
+    const std::vector<std::vector<std::string>> clears = {
+        {"setoption name Clear Hash"},
+        {"ucinewgame"},
+        {"setoption name Hash value 32", "setoption name Hash value 16"},
+        {"setoption name Threads value 2", "setoption name Threads value 1"},
+    };
+    for (const std::vector<std::string>& clear : clears) {
+        SCOPED_TRACE(clear.front());
         SearchSession engine;
         auto nodesOfSearch = [&]() {
             engine.send("position startpos moves e2e4 c7c5");
@@ -78,13 +88,158 @@ TEST(SearchRobustness, ClearingForgetsEverythingLearnt) {
         };
         long long first = nodesOfSearch();
         long long warm = nodesOfSearch();
-        engine.send(clear);
+        for (const std::string& line : clear)
+            engine.send(line);
         long long cleared = nodesOfSearch();
         EXPECT_GT(first, 0);
         EXPECT_EQ(cleared, first);
         EXPECT_NE(warm, first);
     }
 }
+
+// However early it ends, a search reports a move from a completed iteration: depth 1 takes well
+// under a millisecond, and the first legal move would be a blunder (a2a3 beside a mate in one).
+TEST(SearchRobustness, StopRightAfterGoStillReportsACompletedIteration) {
+    const struct {
+        const char* position;
+        const char* go;
+        const char* best;  // the move that must come, or empty for any
+    } cases[] = {
+        {"position startpos", "go infinite", ""},
+        {"position startpos", "go wtime 100000 btime 100000", ""},
+        {"position startpos", "go ponder wtime 100000 btime 100000", ""},
+        {"position fen r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 3", "go wtime 10000 btime 10000",
+         "h5f7"},
+        {"position fen r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 3", "go infinite", "h5f7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + " / " + c.go);
+        SearchSession engine;
+        engine.send(c.position);
+        engine.send(c.go);
+        engine.send("stop");
+        SearchSession::Reply r = engine.until("bestmove", 20000);
+        ASSERT_TRUE(r.found);
+        const std::vector<std::string> info = infoLines(r.lines);
+        ASSERT_FALSE(info.empty()) << "no iteration was reported before " << r.last();
+        EXPECT_GE(field(info.back(), "depth"), 1);
+        EXPECT_EQ(bestMoveOf(r.last()), firstPvMove(info.back())) << r.last();
+        if (*c.best) {
+            EXPECT_EQ(bestMoveOf(r.last()), c.best);
+        }
+    }
+}
+
+// A command that would change what the search uses waits for a search with a bound of its own
+// to end by itself (it reaches its depth or its time), and its answer comes after; a second
+// "go" starts once the first has reported.
+TEST(SearchRobustness, CommandsDuringABoundedSearchWaitForIt) {
+    const struct {
+        const char* go;
+        const char* command;
+        const char* completed;  // a line the search prints only when it was not cut short
+    } cases[] = {
+        {"go depth 12", "setoption name Hash value 32", "info depth 12 "},
+        {"go depth 12", "ucinewgame", "info depth 12 "},
+        {"go depth 12", "setoption name Threads value 2", "info depth 12 "},
+        {"go depth 12", "setoption name MultiPV value 2", "info depth 12 "},
+        {"go depth 12", "go depth 2", "info depth 12 "},
+        {"go movetime 1000", "setoption name Threads value 1", "bestmove "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.go) + " / " + c.command);
+        SearchSession engine;
+        engine.send("position startpos");
+        const TimePoint start = now();
+        engine.send(c.go);
+        engine.send(c.command);
+        engine.send("isready");
+        SearchSession::Reply r = engine.until("bestmove", 60000, start);
+        ASSERT_TRUE(r.found);
+        EXPECT_NE(std::find_if(r.lines.begin(), r.lines.end(),
+                               [&](const std::string& l) { return l.rfind(c.completed, 0) == 0; }),
+                  r.lines.end());
+        if (std::string(c.go) == "go movetime 1000") {
+            EXPECT_GE(r.elapsed, 1000);
+        }
+        // The second search runs while "isready" is answered: either line may come first.
+        const bool secondSearch = std::string(c.command) == "go depth 2";
+        bool ready = false, secondBest = false;
+        for (std::string line; !(ready && (secondBest || !secondSearch));) {
+            SearchSession::Reply next = engine.until("", 60000);
+            ASSERT_TRUE(next.found);
+            line = next.last();
+            ready = ready || line == "readyok";
+            if (line.rfind("info depth 2 ", 0) == 0 || line.rfind("bestmove ", 0) == 0) {
+                ASSERT_TRUE(secondSearch) << line;
+            }
+            secondBest = secondBest || line.rfind("bestmove ", 0) == 0;
+        }
+        expectHealthy(engine);
+    }
+}
+
+// While a command waits for the search, "stop" still ends the search at once and the command
+// runs after its bestmove; the stop also reaches a "go" sent before it, which reports its
+// first iteration. "quit" ends the search and drops what waits.
+TEST(SearchRobustness, StopAndQuitActWhileCommandsWait) {
+    SearchSession engine;
+    engine.send("position startpos");
+    engine.send("go depth 60");
+    engine.send("setoption name Hash value 32");
+    engine.send("isready");
+    engine.send("go depth 3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const TimePoint stopped = now();
+    engine.send("stop");
+    SearchSession::Reply first = engine.until("bestmove", 20000, stopped);
+    ASSERT_TRUE(first.found);
+    EXPECT_LT(first.elapsed, 10000);
+    SearchSession::Reply ready = engine.until("readyok", 20000);
+    ASSERT_TRUE(ready.found);
+    SearchSession::Reply second = engine.until("bestmove", 20000);
+    ASSERT_TRUE(second.found);
+    ASSERT_FALSE(infoLines(second.lines).empty());
+    EXPECT_EQ(bestMoveOf(second.last()), firstPvMove(infoLines(second.lines).back()));
+    engine.send("isready");
+    SearchSession::Reply after = engine.until("readyok", 20000);
+    EXPECT_EQ(after.lines, std::vector<std::string>{"readyok"}) << "one bestmove per go";
+
+    SearchSession quitting;
+    quitting.send("go depth 60");
+    quitting.send("go depth 1");
+    quitting.send("isready");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const TimePoint quit = now();
+    EXPECT_EQ(quitting.quit(), "");
+    EXPECT_LT(now() - quit, 10000);
+}
+
+// A mate found at the root ends a clock search once the depth searched is well beyond it,
+// instead of iterating to the deepest depth on every move; infinite analysis and pondering
+// still wait for "stop" and "ponderhit".
+TEST(SearchRobustness, ProvenMateEndsAClockSearch) {
+    const std::string mateInOne = "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+    SearchSession engine;
+    engine.send(mateInOne);
+    SearchSession::Reply r = engine.search("go wtime 60000 btime 60000");
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(bestMoveOf(r.last()), "a1a8");
+    EXPECT_LE(infoLines(r.lines).size(), 3u) << infoLines(r.lines).back();
+
+    for (const char* go : {"go infinite", "go ponder wtime 60000 btime 60000"}) {
+        SCOPED_TRACE(go);
+        engine.send(mateInOne);
+        engine.send(go);
+        SearchSession::Reply waiting = engine.until("bestmove", 500);
+        EXPECT_FALSE(waiting.found);
+        engine.send(std::string(go) == "go infinite" ? "stop" : "ponderhit");
+        SearchSession::Reply answer = engine.until("bestmove", 20000);
+        ASSERT_TRUE(answer.found);
+        EXPECT_EQ(bestMoveOf(answer.last()), "a1a8");
+    }
+}
+
 
 // A second go ends the running search first (its bestmove comes), then searches.
 TEST(SearchRobustness, GoWhileSearchingEndsTheRunningSearchFirst) {
