@@ -6,6 +6,7 @@
 
 #include "platform/cluster.h"
 #include "platform/cluster_transport.h"
+#include "uci/input_text.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ const std::string EndOfInput = "\n";
 
 bool nextCommandLine(std::istream& in, std::string& line) {
     if (Cluster::size() == 1)
-        return bool(std::getline(in, line));
-    if (Cluster::isLeader() && !std::getline(in, line))
+        return readCommandLine(in, line);
+    if (Cluster::isLeader() && !readCommandLine(in, line))
         line = EndOfInput;
     Cluster::shareCommandLine(line);
     return line != EndOfInput;
