@@ -32,7 +32,7 @@ void fillOptions(OptionTable& table, Engine& engine) {
                   engine.threads.setThreadCount(std::size_t(o.number()), std::size_t(table["Hash"].number()));
                   return std::string();
               }));
-    table.add("Hash", Option::spin(16, 1, 33554432, [&engine](const Option& o) {
+    table.add("Hash", Option::spin(16, 1, MaxTableMebibytes, [&engine](const Option& o) {
                   endSearch(engine);
                   if (!engine.tt.resize(std::size_t(o.number()), engine.threads.size()))
                       return "the system cannot give " + o.text() + " MiB";
