@@ -39,11 +39,6 @@ bool GameSchedule::takeNext(std::string& record, std::chrono::milliseconds wait)
     return true;
 }
 
-std::int64_t GameSchedule::written() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return nextToWrite;
-}
-
 void GameSchedule::stop() {
     {
         std::lock_guard<std::mutex> lock(mutex);

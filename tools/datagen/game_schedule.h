@@ -33,8 +33,6 @@ public:
 
     // The record of the next game in index order, waiting at most `wait` for it to be finished.
     bool takeNext(std::string& record, std::chrono::milliseconds wait);
-    // Games taken by the writer: the file holds games 0 to written() - 1.
-    std::int64_t written();
     // No more games go out; the workers' claims return false.
     void stop();
 

@@ -21,7 +21,7 @@ struct RankReport {
     std::string setup;    // what its games depend on besides the settings (see run_setup.h)
 };
 
-// A rank other than the leader that a signal stopped.
+// The signal that stopped a run and the rank it reached.
 struct StopRequest {
     int signal = 0;  // 0: none
     int rank = 0;

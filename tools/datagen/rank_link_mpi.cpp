@@ -60,10 +60,11 @@ std::string bytesOf(const T* values, std::size_t count) {
     return std::string(reinterpret_cast<const char*>(values), count * sizeof(T));
 }
 
+// The value at the start of a message.
 template <typename T>
-T valueAt(const std::string& bytes, std::size_t offset = 0) {
+T leadingValue(const std::string& bytes) {
     T value{};
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    std::memcpy(&value, bytes.data(), sizeof value);
     return value;
 }
 
@@ -211,11 +212,11 @@ StopRequest RankLink::serve(GameSchedule& schedule) {
         return stop;
     for (Message m; s.receive(MPI_ANY_SOURCE, m);) {
         if (m.tag == RecordTag)
-            schedule.finished(valueAt<std::int64_t>(m.bytes), m.bytes.substr(sizeof(std::int64_t)));
+            schedule.finished(leadingValue<std::int64_t>(m.bytes), m.bytes.substr(sizeof(std::int64_t)));
         else if (m.tag == AskTag)
-            s.asked[std::size_t(m.source)] += valueAt<std::int64_t>(m.bytes);
+            s.asked[std::size_t(m.source)] += leadingValue<std::int64_t>(m.bytes);
         else if (m.tag == StopTag)
-            stop = {valueAt<int>(m.bytes), m.source};
+            stop = {leadingValue<int>(m.bytes), m.source};
     }
     for (int r = 1; r < s.size; ++r)
         if (std::int64_t& asked = s.asked[std::size_t(r)]; asked > 0)
