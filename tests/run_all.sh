@@ -86,9 +86,9 @@ for evaluation in NNUE classical; do
     fi
 done
 
-# The cluster build: the engine and its tests under mpirun with 2 and 3 ranks; the rest of its
-# code is the Release build's, tested above.
-build_targets=(corvatine cluster_tests) test_label=(-L cluster)
+# The cluster build: the engine and its tests under mpirun with 2 and 3 ranks, and the data
+# generator under mpirun; the rest of its code is the Release build's, tested above.
+build_targets=(corvatine cluster_tests datagen) test_label=(-L cluster)
 build_and_test "Cluster build" build-cluster "" -DCMAKE_BUILD_TYPE=Release -DCORVATINE_CLUSTER=ON
 build_targets=() test_label=()
 

@@ -39,6 +39,8 @@ struct TranspositionEntry {
 constexpr int ClusterSize = 3;
 constexpr std::size_t ClusterBytes = 32;
 constexpr int KeyBits = 64;
+// The largest table a "Hash" setting asks for, MiB (32 TiB).
+constexpr int MaxTableMebibytes = 33554432;
 
 // Half a cache line.
 struct TranspositionCluster {

@@ -35,7 +35,7 @@ void fillOptions(OptionTable& table, Engine& engine) {
                       return "the system cannot give " + o.text() + " search threads";
                   return std::string();
               }));
-    table.add("Hash", Option::spin(16, 1, 33554432, [&engine](const Option& o) {
+    table.add("Hash", Option::spin(16, 1, MaxTableMebibytes, [&engine](const Option& o) {
                   if (!engine.threads.setTableSize(std::size_t(o.number())))
                       return "the system cannot give " + o.text() + " MiB";
                   return std::string();

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The tools' command lines: help that writes nothing, refused arguments and their exit status,
 # numbers read exactly and kept in their ranges, and what a run leaves behind (no output file for
-# a missing network, one CSV header, a warning for too small a data set, a rating table in CSV).
+# a missing network, none but a regular file written, a refused game or failed write reported,
+# one CSV header, a warning for too small a data set, a rating table in CSV).
 # Usage: command_line_test.sh DATAGEN CORPUS_CONVERT TRAINER SELFPLAY RATING NETWORK_GENERATOR PROTOCOL_FUZZ SCRATCH_DIR
 set -u
 datagen=$1 corpus_convert=$2 trainer=$3 selfplay=$4 rating=$5 network_generator=$6 protocol_fuzz=$7 dir=$8
@@ -37,6 +38,16 @@ status 2 "$datagen" --out none.bin --seed 18446744073709551616
 status 2 "$datagen" --out none.bin --seed -1
 status 2 "$datagen" --out none.bin --games 1e3
 status 2 "$datagen" --out none.bin --resign 2000
+# A refused number names its option and the range it takes.
+for refused in "--workers -2" "--games 0" "--start-bound 0" "--start-bound -5" "--ply-cap 65536" "--chess960 101" \
+               "--resign 0 6" "--draw 8 0 80"; do
+    set -- $refused
+    status 2 "$datagen" --out none.bin $refused
+    grep -q -- "$1" err.txt || fail "datagen $refused did not name $1"
+done
+status 2 "$datagen" --out none.bin --games abc
+grep -q -- "--games: 'abc' is not a whole number from 1 to 9223372036854775807" err.txt ||
+    fail "datagen --games abc did not name the range of --games: $(cat err.txt)"
 status 2 "$selfplay" --tc 1000+5x
 status 2 "$selfplay" --engine2 other
 status 2 "$network_generator"
@@ -58,6 +69,33 @@ fi
 # A missing network is refused before the output file is made.
 status 2 "$datagen" --out none.bin --network missing.nnue
 [ ! -e none.bin ] || fail "datagen --network missing.nnue left an output file"
+
+# Records go to a regular file: a FIFO is refused before any work instead of waiting for a
+# reader; a link to a file is written through.
+rm -rf fifo target.bin link.bin
+mkfifo fifo
+for tool in "$datagen --games 1 --workers 1 --nodes 200" "$corpus_convert"; do
+    status 2 timeout 60 $tool --out fifo </dev/null
+    grep -q -- "--out: 'fifo' is a FIFO" err.txt || fail "$tool --out fifo: $(cat err.txt)"
+done
+ln -s target.bin link.bin
+status 0 "$datagen" --out link.bin --games 1 --workers 1 --nodes 200
+[ -L link.bin ] && [ -s target.bin ] || fail "datagen --out link.bin did not write through the link"
+
+# A game longer than a record holds is refused, not counted, and a write that fails ends the
+# conversion with a failure.
+awk 'BEGIN { printf "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1;0.5;"
+             for (i = 0; i < 17000; ++i) printf "g1f3 0 g8f6 0 f3g1 0 f6g8 0 "
+             print "" }' >long.txt
+rm -f long.bin
+status 0 "$corpus_convert" --out long.bin <long.txt
+grep -q "line 1 skipped: 68000 plies, more than a record holds" err.txt && grep -q "^games 0 " err.txt ||
+    fail "corpus_convert took a game of 68000 plies: $(cat err.txt)"
+# 100 records of 60 bytes against a limit of one block of the file size (the message still fits).
+awk 'BEGIN { for (i = 0; i < 100; ++i) print "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1;0.5;e2e4 20" }' >short.txt
+rm -f limited.bin
+(ulimit -f 1; trap '' XFSZ; exec "$corpus_convert" --out limited.bin <short.txt) >out.txt 2>err.txt
+[ $? = 1 ] && grep -q "cannot write to limited.bin" err.txt || fail "a failed write was not reported: $(cat err.txt)"
 
 # The seed is read exactly in all 64 bits: a leading zero changes nothing.
 status 0 "$datagen" --out seed-a.bin --games 2 --workers 1 --nodes 200 --seed 18446744073709551615

@@ -7,8 +7,10 @@
 // --contempt marks the records as made with a contempt setting, so the trainer can leave
 // their scores out; --chess960 reads castling moves and rights in Chess960 form.
 #include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <deque>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -17,7 +19,9 @@
 #include "board/move_text.h"
 #include "board/position.h"
 #include "command_line.h"
+#include "path_arguments.h"
 #include "game_record.h"
+#include "record_file.h"
 
 namespace {
 
@@ -67,6 +71,9 @@ std::string parseLine(const std::string& line, bool chess960, GameRecord& game) 
     game.startFen = line.substr(0, first);
     if (const std::string error = fenError(game.startFen, chess960); !error.empty())
         return "start position: " + error;
+    if (game.startFen.size() > Training::MaxRecordFenLength)
+        return "start position: longer than a record holds (" + std::to_string(Training::MaxRecordFenLength) +
+               " characters)";
     if (!parseResult(line.substr(first + 1, second - first - 1), game.result))
         return "result is not 1, 0 or 0.5";
 
@@ -88,6 +95,9 @@ std::string parseLine(const std::string& line, bool chess960, GameRecord& game) 
     }
     if (game.plies.empty())
         return "no moves";
+    if (game.plies.size() > Training::MaxRecordPlies)
+        return std::to_string(game.plies.size()) + " plies, more than a record holds (" +
+               std::to_string(Training::MaxRecordPlies) + ")";
     return "";
 }
 
@@ -100,15 +110,19 @@ int main(int argc, char* argv[]) {
                  "into training records appended to --out, every move checked; lines that do not check out are "
                  "reported and skipped.",
                  "corpus_convert");
-    app.add_option("--out", outFile, "Record file, appended to")->required();
+    app.add_option("--out", outFile, "Record file, appended to")->required()->transform(CommandLine::outputFile());
     app.add_flag("--contempt", contempt, "Mark the games as made with contempt");
     app.add_flag("--chess960", chess960, "Read castling moves and rights in Chess960 form");
     CommandLine::parse(app, argc, argv);
-    std::ofstream out(outFile, std::ios::binary | std::ios::app);
-    if (!out) {
-        std::cerr << "corpus_convert: cannot open " << outFile << "\n";
+    Training::RecordFile out;
+    if (const std::string problem = out.open(outFile); !problem.empty()) {
+        std::cerr << "corpus_convert: " << problem << "\n";
         return 1;
     }
+    auto writeFailed = [&] {
+        std::cerr << "corpus_convert: cannot write to " << outFile << ": " << std::strerror(errno) << "\n";
+        return 1;
+    };
 
     buildAttackTables();
     initZobrist();
@@ -125,11 +139,13 @@ int main(int argc, char* argv[]) {
             continue;
         }
         record.clear();
-        Training::encodeGame(game, record);
-        out.write(record.data(), std::streamsize(record.size()));
+        [[maybe_unused]] const bool encoded = Training::encodeGame(game, record);
+        assert(encoded);  // parseLine refuses what a record cannot hold
+        if (!out.append(record))
+            return writeFailed();
         ++games;
         positions += std::int64_t(game.plies.size());
     }
     std::cerr << "games " << games << "  positions " << positions << "  lines skipped " << refused << "\n";
-    return out ? 0 : 1;
+    return out.close() ? 0 : writeFailed();
 }

@@ -14,7 +14,7 @@ constexpr char Magic[4] = {'C', 'V', 'G', '1'};
 constexpr std::size_t HeaderSize = 8;     // magic, body size
 constexpr std::size_t FixedBodySize = 5;  // flags, result, ply count, FEN length
 constexpr std::size_t PlySize = 4;
-constexpr std::uint32_t MaxBodySize = FixedBodySize + 255 + PlySize * 65535;
+constexpr std::uint32_t MaxBodySize = FixedBodySize + MaxRecordFenLength + PlySize * MaxRecordPlies;
 
 std::uint32_t fnv1a(const char* bytes, std::size_t size) {
     std::uint32_t h = 2166136261u;
@@ -67,7 +67,7 @@ std::uint64_t seekMagic(std::istream& in, std::streampos from) {
 }  // namespace
 
 bool encodeGame(const GameRecord& game, std::string& out) {
-    if (game.startFen.size() > 255 || game.plies.size() > 65535)
+    if (game.startFen.size() > MaxRecordFenLength || game.plies.size() > MaxRecordPlies)
         return false;
     std::string record(Magic, sizeof Magic);
     putLittleEndian(record, std::uint32_t(FixedBodySize + game.startFen.size() + PlySize * game.plies.size()), 4);

@@ -17,6 +17,10 @@ enum class GameResult : std::uint8_t { BlackWins = 0, Draw = 1, WhiteWins = 2 };
 constexpr std::uint8_t FlagChess960 = 1;
 constexpr std::uint8_t FlagContempt = 2;  // the scores carry the engine's preference for its own side
 
+// The most a record holds: its ply count has 16 bits, its FEN length 8.
+constexpr std::size_t MaxRecordPlies = 65535;
+constexpr std::size_t MaxRecordFenLength = 255;
+
 struct PlyRecord {
     Move move;
     std::int16_t score;  // the search value for the side to move, before the move
@@ -29,8 +33,8 @@ struct GameRecord {
     std::vector<PlyRecord> plies;
 };
 
-// Appends the record's bytes to `out`; a record that cannot be encoded (a FEN longer than 255
-// characters or more than 65535 plies) returns false and appends nothing.
+// Appends the record's bytes to `out`; a record that cannot be encoded (a FEN longer than
+// MaxRecordFenLength characters or more than MaxRecordPlies plies) returns false and appends nothing.
 bool encodeGame(const GameRecord& game, std::string& out);
 
 // Reads the records of one or more concatenated files in order. A damaged or torn stretch is
