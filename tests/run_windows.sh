@@ -3,7 +3,7 @@
 # the unit tests that do not start the engine as a child process, then the engine itself
 # against the Linux build (perft and bench node counts), a scripted UCI session with CRLF
 # input, the embedded network's message, and tablebase probes through a ';' list of Windows
-# paths. Needs g++-mingw-w64-x86-64-posix, wine, wine64 and googletest (see the README). The
+# paths. Needs g++-mingw-w64-x86-64-posix, wine, wine64 and googletest (see docs/testing.md, "Windows"). The
 # tests are switched on in build-windows even where an earlier configuration left them out.
 # Ends with a verdict line. CORVATINE_JOBS, when set, is the number of compiler and test jobs
 # (default: the cores, at most 6).
@@ -18,7 +18,7 @@ linux_build=build-release
 toolchain=cmake/toolchains/mingw-w64-x86_64.cmake
 
 for tool in x86_64-w64-mingw32-g++-posix wine; do
-    command -v "$tool" >/dev/null || { echo "run_windows.sh: $tool is missing (see the README's Windows section)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "run_windows.sh: $tool is missing (see the Windows sections of docs/building.md and docs/testing.md)" >&2; exit 1; }
 done
 
 # A build or command that fails ends the script (set -e): the verdict says so too.
@@ -29,7 +29,7 @@ finish() {
     [[ -n $verdict_given ]] || echo "FAILED: a build or command of the Windows run stopped it"
 }
 trap finish EXIT
-# A build directory made by the README's engine-only command has the tests cached off.
+# A build directory made by the engine-only command of docs/building.md has the tests cached off.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCORVATINE_TESTS=ON
 cmake --build "$build" -j"$jobs"
 # The AVX2 executable: the engine alone, checked by its node counts below.

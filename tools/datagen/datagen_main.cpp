@@ -1,5 +1,5 @@
 // Generates network training data: self-play games with the engine's own search, written as
-// compact binary records (see the README's "Training a network"; `datagen --help` lists the
+// compact binary records (see docs/training.md; `datagen --help` lists the
 // options).
 //
 // Game i of a run depends only on the settings, the seed and i, and the games are written in

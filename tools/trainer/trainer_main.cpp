@@ -1,5 +1,5 @@
 // Trains a network for the engine from training records and exports it in the engine's file
-// format (see the README's "Training a network"; `trainer --help` lists the options).
+// format (see docs/training.md; `trainer --help` lists the options).
 //
 // After every epoch: the validation loss of the float and of the quantised network, the
 // network exported to --out, a checkpoint (with --checkpoint) and a line of the loss CSV.

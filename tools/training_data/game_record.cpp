@@ -1,4 +1,4 @@
-// Encoding and checked decoding of the training game record (layout in the README).
+// Encoding and checked decoding of the training game record (layout in docs/training.md).
 #include "game_record.h"
 
 #include <algorithm>
