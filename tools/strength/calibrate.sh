@@ -15,6 +15,7 @@
 # Environment: TC (default 60000+600), HASH (64), MATCH_GAMES (10), SEED_BASE (37000).
 set -euo pipefail
 
+(($# == 4 || $# == 5)) || { echo "usage: $0 PLAYERS SCHEDULE OUTDIR CORES [BUILD] (see the comment at its top)" >&2; exit 2; }
 players_file=$1 schedule_file=$2 out=$3 cores=$4
 build=${5:-"$(cd "$(dirname "$0")/../.." && pwd)/build"}
 tc=${TC:-60000+600} hash=${HASH:-64} match_games=${MATCH_GAMES:-10} seed_base=${SEED_BASE:-37000}
@@ -22,10 +23,25 @@ selfplay=$build/tools/selfplay/selfplay
 [[ -x $selfplay ]] || { echo "calibrate: $selfplay is not built (cmake --build $build --target selfplay corvatine)" >&2; exit 2; }
 mkdir -p "$out/pgn" "$out/logs"
 
+# The rated opponents come from Debian; a missing one is installed (without the GUIs and adapters
+# its package recommends).
+install_anchor() {
+    local package=$1 sudo=()
+    [[ $(id -u) == 0 ]] || sudo=(sudo)
+    echo "calibrate: installing $package" >&2
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package"
+}
+
 declare -A protocol program options
 while IFS='|' read -r name proto prog opts; do
     [[ -z $name || $name == \#* ]] && continue
     [[ $prog == corvatine ]] && prog=$build/corvatine
+    case $prog in
+        /usr/games/fairymax | /usr/games/toga2 | /usr/games/ethereal-chess)
+            [[ -x $prog ]] || install_anchor "$(basename "$prog")" ;;
+    esac
+    [[ -x $prog ]] || { echo "calibrate: player '$name': $prog is not a program" >&2; exit 2; }
     protocol[$name]=$proto program[$name]=$prog options[$name]=$opts
 done < "$players_file"
 
