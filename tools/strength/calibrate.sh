@@ -23,15 +23,8 @@ selfplay=$build/tools/selfplay/selfplay
 [[ -x $selfplay ]] || { echo "calibrate: $selfplay is not built (cmake --build $build --target selfplay corvatine)" >&2; exit 2; }
 mkdir -p "$out/pgn" "$out/logs"
 
-# The rated opponents come from Debian; a missing one is installed (without the GUIs and adapters
-# its package recommends).
-install_anchor() {
-    local package=$1 sudo=()
-    [[ $(id -u) == 0 ]] || sudo=(sudo)
-    echo "calibrate: installing $package" >&2
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package"
-}
+# The rated opponents come from Debian; a missing one is installed.
+source "$(dirname "$0")/../debian_packages.sh"
 
 declare -A protocol program options
 while IFS='|' read -r name proto prog opts; do
@@ -39,7 +32,7 @@ while IFS='|' read -r name proto prog opts; do
     [[ $prog == corvatine ]] && prog=$build/corvatine
     case $prog in
         /usr/games/fairymax | /usr/games/toga2 | /usr/games/ethereal-chess)
-            [[ -x $prog ]] || install_anchor "$(basename "$prog")" ;;
+            [[ -x $prog ]] || need_debian_packages "$(basename "$prog")" ;;
     esac
     [[ -x $prog ]] || { echo "calibrate: player '$name': $prog is not a program" >&2; exit 2; }
     protocol[$name]=$proto program[$name]=$prog options[$name]=$opts

@@ -13,12 +13,8 @@ fi
 csv=$1
 png=${csv%.csv}.png
 
-if ! command -v gnuplot >/dev/null; then
-    sudo=()
-    [[ $(id -u) == 0 ]] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends gnuplot-nox
-fi
+source "$(dirname "$0")/../debian_packages.sh"
+command -v gnuplot >/dev/null || need_debian_packages gnuplot-nox
 
 # Rows for gnuplot: x, rating, low, high, label; a bound has no interval and is left out.
 levels=$(mktemp) settings=$(mktemp) anchors=$(mktemp)

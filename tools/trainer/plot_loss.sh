@@ -11,12 +11,8 @@ fi
 csv=$1
 png=${csv%.csv}.png
 
-if ! command -v gnuplot >/dev/null; then
-    sudo=()
-    [[ $(id -u) == 0 ]] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends gnuplot-nox
-fi
+source "$(dirname "$0")/../debian_packages.sh"
+command -v gnuplot >/dev/null || need_debian_packages gnuplot-nox
 
 # The columns are found by their names in the header; a CSV of an older trainer has no losses
 # on the training sample and is drawn without them.
