@@ -14,7 +14,8 @@ struct LevelRating {
     double level, elo;
 };
 constexpr LevelRating LevelRatings[] = {
-    {0, 1205}, {4, 1494}, {5, 1589}, {6, 1658}, {7, 2030}, {8, 2413}, {9, 2663}, {10, 2691}, {12, 2824},
+    {0, 757},   {1, 909},   {2, 967},   {3, 1117},  {4, 1366},  {5, 1616},  {6, 1736},  {7, 1963},
+    {8, 2236},  {9, 2379},  {10, 2490}, {12, 2760}, {14, 2922}, {16, 3035}, {18, 3182},
 };
 // A fractional level rounds up with the probability of its fraction, in steps of 1/1024.
 constexpr int FractionSteps = 1024;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reports the shape of the sources under src/: files and functions over a line limit, the
 numeric literals other than 0 and 1 in src/search that are neither the value of a named
-constant (a `constexpr` definition) nor in the short allow-list below, and includes that go
+constant (a `constexpr` definition, over as many lines as it takes) nor in the short allow-list below, and includes that go
 against the one-way order between folders.
 
     tools/code_shape/code_shape.py [--root DIR] [--limit 150] [long|literals|includes]...
@@ -102,8 +102,10 @@ def report_literals(root):
     for p in sorted((root / "src" / "search").glob("*")):
         if p.suffix not in (".cpp", ".h"):
             continue
+        naming = False  # inside a named constant's definition, which may take several lines
         for n, line in enumerate(strip_comments_and_strings(p.read_text()).split("\n"), 1):
-            if NAMING_LINE.match(line):
+            if naming or NAMING_LINE.match(line):
+                naming = ";" not in line
                 continue
             allowed = [m.span() for pattern, _ in ALLOWED_LITERALS for m in re.finditer(pattern, line)]
             for m in re.finditer(r"(?<![\w.])(\d[\w']*(?:\.\d*)?(?:[eE][-+]?\d+)?)(?![\w.])", line):
