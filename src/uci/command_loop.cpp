@@ -151,6 +151,8 @@ CommandLoop::CommandLoop(EngineFailurePolicy onEngineFailure, std::ostream& sear
               [this](const std::string& line) {
                   std::lock_guard<std::mutex> lock(commandMutex);
                   executeCommand(line, *sessionOutput);
+                  if (++linesRun <= linesBeforeStop && firstWord(line) == "go")
+                      searchEngine.threads.stopSearch();
               }) {
     fillOptions(optionTable, searchEngine);
     pos.setFromFen(StartFen, false, &states->back(), &positionOwner);
@@ -446,12 +448,16 @@ bool CommandLoop::dispatch(const std::string& line, std::ostream& out) {
     const bool quit = command == "quit";
     if (!waiting.empty()) {
         // Lines wait: this one waits behind them, but these act on the running search at once.
-        if (quit || command == "stop")
+        if (quit || command == "stop") {
             searchEngine.threads.stopSearch();
-        else if (command == "ponderhit")
+            // It reaches the searches that waiting lines will start too, or a search with an
+            // endless limit would keep every line behind it waiting.
+            linesBeforeStop = linesQueued.load();
+        } else if (command == "ponderhit")
             searchEngine.threads.ponderhit();
         if (quit)
             return false;
+        ++linesQueued;
         waiting.add(line);
         return true;
     }
@@ -460,6 +466,7 @@ bool CommandLoop::dispatch(const std::string& line, std::ostream& out) {
         stopBench();
     if (needsIdleEngine(command) && searchEndsByItself()) {
         lock.unlock();
+        ++linesQueued;
         waiting.add(line);
         return true;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <iosfwd>
 #include <iostream>
 #include <memory>
@@ -129,6 +130,10 @@ private:
     std::ostream* sessionOutput = &std::cout;
     // One command runs at a time, on the loop's thread or on that of the waiting commands.
     std::mutex commandMutex;
+    // Lines given to the waiting commands, lines they have run (in the same order), and how many
+    // of the first had come before the last "stop": a "go" among those is stopped as soon as it
+    // starts (after its first iteration), since the stop was sent after it.
+    std::atomic<std::uint64_t> linesQueued{0}, linesRun{0}, linesBeforeStop{0};
     // Last: its thread runs the loop's handlers.
     WaitingCommands waiting;
 };

@@ -146,6 +146,8 @@ private:
         return text;
     }
 
+    // Limits stay small: a command that arrives during a search with a limit of its own waits for
+    // it, so a deep search would hold up every line behind it.
     std::string goLine() {
         std::string text = "go";
         static const char* const clocks[] = {"wtime", "btime", "winc", "binc"};
@@ -153,17 +155,17 @@ private:
             return text + " perft " + (chance(90) ? std::to_string(1 + below(4)) : number(3000));
         if (chance(40))
             for (int i = int(below(5)); i > 0; --i)
-                text += std::string(" ") + pick(clocks) + " " + number(chance(50) ? 2000 : 100000);
+                text += std::string(" ") + pick(clocks) + " " + number(chance(50) ? 2000 : 10000);
         if (chance(15))
             text += " movestogo " + number(60);
         if (chance(25))
-            text += " depth " + number(chance(90) ? 8 : 300);
+            text += " depth " + number(chance(90) ? 8 : 12);
         if (chance(15))
             text += " nodes " + number(50000);
         if (chance(20))
             text += " movetime " + number(100);
         if (chance(5))
-            text += " mate " + number(6);
+            text += " mate " + number(3);
         if (chance(10))
             text += " infinite";
         if (chance(10))
@@ -301,6 +303,9 @@ std::uint64_t runSession(const std::string& engine, Fuzz& fuzz, std::uint64_t bu
         // Now and then a pause, so that searches get deep and benchmarks under way.
         drain(now() + (fuzz.chance(3) ? TimePoint(fuzz.below(50)) : 0), nullptr);
         if (!quit && sent.size() % CheckEvery == 0) {
+            // Commands wait for a search with a limit of its own, and an edge value can make
+            // that limit all but endless: "stop" first, as an interface does before it asks.
+            process.send("stop");
             process.send("isready");
             if (!drain(now() + ReadyTimeout, "readyok") && fault.empty())
                 fault = process.outputClosed() ? endedEarly : "no readyok within a minute";
