@@ -205,6 +205,23 @@ TEST(SearchRobustness, StopAndQuitActWhileCommandsWait) {
     SearchSession::Reply after = engine.until("readyok", 20000);
     EXPECT_EQ(after.lines, std::vector<std::string>{"readyok"}) << "one bestmove per go";
 
+    // The stop reaches the search of every "go" that waited before it, however deep its limit,
+    // so nothing behind them waits for ever.
+    SearchSession queued;
+    queued.send("position startpos");
+    queued.send("go depth 60");
+    queued.send("go depth 60");
+    queued.send("setoption name Hash value 32");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const TimePoint queuedStop = now();
+    queued.send("stop");
+    queued.send("isready");
+    EXPECT_TRUE(queued.until("bestmove", 20000, queuedStop).found);
+    EXPECT_TRUE(queued.until("bestmove", 20000, queuedStop).found);
+    SearchSession::Reply queuedReady = queued.until("readyok", 20000, queuedStop);
+    ASSERT_TRUE(queuedReady.found);
+    EXPECT_LT(queuedReady.elapsed, 10000);
+
     SearchSession quitting;
     quitting.send("go depth 60");
     quitting.send("go depth 1");
