@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "../support/test_directory.h"
 #include "network_reference.h"
@@ -265,20 +266,24 @@ TEST_F(NetworkSearch, SwitchedOffNothingIsLoadedOrRequired) {
 // A needed network that is not held is reported with the system's reason for each kind of
 // name that gives none; the caller decides what follows, so the check only returns false.
 TEST_F(NetworkSearch, MissingNeededNetworkIsReportedWithTheReason) {
+    struct Case {
+        std::string name;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {"nowhere.nnue", "not found in the working directory nor in " + CommandLine::programDirectory},
+        {directory.string(), directory.string() + " is not a regular file"},
+    };
+#ifndef _WIN32
+    // Symbolic links need a privilege on Windows (and are missing under Wine).
     std::filesystem::create_symlink(directory / "loop-b.nnue", directory / "loop-a.nnue");
     std::filesystem::create_symlink(directory / "loop-a.nnue", directory / "loop-b.nnue");
     const std::string loop = (directory / "loop-a.nnue").string();
     const std::string dangling = (directory / "dangling.nnue").string();
     std::filesystem::create_symlink(directory / "gone.nnue", dangling);
-    const struct {
-        std::string name;
-        std::string why;
-    } cases[] = {
-        {"nowhere.nnue", "not found in the working directory nor in " + CommandLine::programDirectory},
-        {loop, loop + ": Too many levels of symbolic links"},
-        {dangling, "not found in the working directory nor in " + CommandLine::programDirectory},
-        {directory.string(), directory.string() + " is not a regular file"},
-    };
+    cases.push_back({loop, loop + ": Too many levels of symbolic links"});
+    cases.push_back({dangling, "not found in the working directory nor in " + CommandLine::programDirectory});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         init(choice, true, c.name);
