@@ -441,6 +441,11 @@ bool CommandLoop::searchEndsByItself() {
            !searchEngine.threads.main()->ponder && lastGo.bounded();
 }
 
+void CommandLoop::queueLine(const std::string& line) {
+    ++linesQueued;
+    waiting.add(line);
+}
+
 bool CommandLoop::dispatch(const std::string& line, std::ostream& out) {
     const std::string command = firstWord(line);
     if (command.empty())
@@ -457,8 +462,7 @@ bool CommandLoop::dispatch(const std::string& line, std::ostream& out) {
             searchEngine.threads.ponderhit();
         if (quit)
             return false;
-        ++linesQueued;
-        waiting.add(line);
+        queueLine(line);
         return true;
     }
     std::unique_lock<std::mutex> lock(commandMutex);
@@ -466,8 +470,7 @@ bool CommandLoop::dispatch(const std::string& line, std::ostream& out) {
         stopBench();
     if (needsIdleEngine(command) && searchEndsByItself()) {
         lock.unlock();
-        ++linesQueued;
-        waiting.add(line);
+        queueLine(line);
         return true;
     }
     return runCommand(line, out);

@@ -85,6 +85,8 @@ private:
     bool runCommand(const std::string& line, std::ostream& out);
     // A line read by run(): run at once, or held back behind a search (see run); false for "quit".
     bool dispatch(const std::string& line, std::ostream& out);
+    // The line waits behind the lines already waiting, counted for "stop".
+    void queueLine(const std::string& line);
     // A search of this loop's "go" runs and will end by itself.
     bool searchEndsByItself();
     // The end of the input: what has a bound finishes, a search that would wait for "stop" is stopped.
