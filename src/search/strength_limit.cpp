@@ -8,15 +8,19 @@
 namespace {
 
 // The measured rating of whole levels at 60 s + 0.6 s, one thread, Hash 64, against rated
-// engines (docs/strength.md has the games): "UCI_Elo" is the fractional level that interpolates
-// linearly between the two levels rated either side of it. Ratings rise with the level.
+// engines (docs/strength.md has the games). Ratings rise with the level.
 struct LevelRating {
     double level, elo;
 };
 constexpr LevelRating LevelRatings[] = {
-    {0, 757},   {1, 909},   {2, 967},   {3, 1117},  {4, 1366},  {5, 1616},  {6, 1736},  {7, 1963},
-    {8, 2236},  {9, 2379},  {10, 2490}, {12, 2760}, {14, 2922}, {16, 3035}, {18, 3182},
+    {0, 796},   {1, 948},   {2, 1005},  {3, 1156},  {4, 1331},  {5, 1518},  {6, 1666},  {7, 1867},
+    {8, 2098},  {9, 2305},  {10, 2445}, {12, 2724}, {14, 2894}, {16, 2972}, {18, 3133},
 };
+// A fractional level n + p plays level n + 1 on a fraction p of its moves. The mix plays below
+// the straight line between the two ratings, reaching only the fraction p^MixExponent of the
+// step (fitted on the measured "UCI_Elo" settings): its weaker moves cost more than its
+// stronger ones gain.
+constexpr double MixExponent = 2.3;
 // A fractional level rounds up with the probability of its fraction, in steps of 1/1024.
 constexpr int FractionSteps = 1024;
 // The push of each line: weakness = base - perLevel * level; push = (weakness * score gap + delta *
@@ -28,6 +32,7 @@ constexpr unsigned PushDivisor = 128;
 }  // namespace
 
 double levelForElo(int elo) {
+    // The rating's place between the whole levels rated either side of it ...
     const auto above = std::find_if(std::begin(LevelRatings), std::end(LevelRatings),
                                     [elo](const LevelRating& r) { return r.elo > elo; });
     if (above == std::begin(LevelRatings))
@@ -35,7 +40,10 @@ double levelForElo(int elo) {
     if (above == std::end(LevelRatings))
         return std::prev(above)->level;
     const LevelRating& below = *std::prev(above);
-    return below.level + (above->level - below.level) * (elo - below.elo) / (above->elo - below.elo);
+    const double place = below.level + (above->level - below.level) * (elo - below.elo) / (above->elo - below.elo);
+    // ... and the share of moves at the higher level that plays that rating.
+    const double whole = std::floor(place);
+    return whole + std::pow(place - whole, 1.0 / MixExponent);
 }
 
 int strengthLevel(const SearchOptions& options, std::uint64_t randomDraw) {

@@ -6,53 +6,65 @@ level measured below the one beneath it shares their weighted mean), each level 
 inverse square of its interval's half-width.
 
 Given the strength_limit.cpp whose table the games were played with, the measured "UCI_Elo"
-settings (players Elo1350 ...) join them as points at the fractional levels that table gave
-them: a fractional level mixes two whole levels move by move, and the mix need not play at the
-rating halfway between them.
+settings (players Elo1350 ...) at the fractional levels that table gave them fit its
+MixExponent: a fractional level mixes two whole levels move by move, and the mix plays below the
+rating in proportion (each setting's fit against its rating goes to standard error).
 
     tools/strength/level_table.py ratings.csv [strength_limit.cpp]
 """
 import csv
+import math
 import re
 import sys
 
 
 def read_table(path):
-    """The (level, elo) knots of the LevelRatings initialiser in a strength_limit.cpp."""
+    """The (level, elo) knots of the LevelRatings initialiser in a strength_limit.cpp, and its
+    MixExponent (1 where it has none)."""
     with open(path) as f:
         source = f.read()
     body = re.search(r"LevelRatings\[\]\s*=\s*\{(.*?)\};", source, re.S)
     if not body:
         sys.exit(f"level_table.py: no LevelRatings table in {path}")
-    return [(float(level), float(elo)) for level, elo in re.findall(r"\{\s*([0-9.]+)\s*,\s*([0-9.]+)\s*\}", body.group(1))]
+    knots = [(float(level), float(elo)) for level, elo in re.findall(r"\{\s*([0-9.]+)\s*,\s*([0-9.]+)\s*\}", body.group(1))]
+    exponent = re.search(r"MixExponent\s*=\s*([0-9.]+)", source)
+    return knots, float(exponent.group(1)) if exponent else 1.0
+
+
+def interpolate(knots, elo):
+    """Linear between the knots either side, clamped at the ends."""
+    if elo < knots[0][1]:
+        return knots[0][0]
+    for (level1, elo1), (level2, elo2) in zip(knots, knots[1:]):
+        if elo < elo2:
+            return level1 + (level2 - level1) * (elo - elo1) / (elo2 - elo1)
+    return knots[-1][0]
 
 
 def level_for_elo(table, elo):
-    """The engine's mapping: linear between the knots either side, clamped at the ends."""
-    if elo < table[0][1]:
-        return table[0][0]
-    for (level1, elo1), (level2, elo2) in zip(table, table[1:]):
-        if elo < elo2:
-            return level1 + (level2 - level1) * (elo - elo1) / (elo2 - elo1)
-    return table[-1][0]
+    """The engine's mapping: the interpolated level with its fraction raised to 1/MixExponent."""
+    knots, exponent = table
+    level = interpolate(knots, elo)
+    whole = math.floor(level)
+    return whole + (level - whole) ** (1 / exponent)
 
 
 def read_points(path, table):
-    points = []
+    """The whole levels and, with the table they were played with, the UCI_Elo settings at
+    their played levels: (level, rating, weight) each."""
+    levels, settings = [], []
     with open(path, newline="") as f:
         for row in csv.DictReader(f):
             name = row["player"]
             if not row["low"] or not row["high"]:
                 continue
-            if name.startswith("L") and name[1:].isdigit():
-                level = float(name[1:])
-            elif table and name.startswith("Elo") and name[3:].isdigit():
-                level = level_for_elo(table, int(name[3:]))
-            else:
-                continue
             half_width = (float(row["high"]) - float(row["low"])) / 2
-            points.append((level, float(row["rating"]), 1 / max(half_width, 1.0) ** 2))
-    return sorted(points)
+            point = lambda level: (level, float(row["rating"]), 1 / max(half_width, 1.0) ** 2)
+            if name.startswith("L") and name[1:].isdigit():
+                levels.append(point(float(name[1:])))
+            elif table and name.startswith("Elo") and name[3:].isdigit():
+                settings.append(point(level_for_elo(table, int(name[3:]))))
+    return sorted(levels), sorted(settings)
 
 
 def rising(points):
@@ -71,21 +83,48 @@ def rising(points):
     return fitted
 
 
+def mix_exponent(knots, settings):
+    """The exponent k for which a level n + p, the higher level played on a fraction p of the
+    moves, is rated R(n) + (R(n + 1) - R(n)) p^k nearest the settings' ratings (weighted least
+    squares over k from 1 to 6)."""
+    def predicted(level, k):
+        whole = math.floor(level)
+        low, high = (rating_at(knots, whole), rating_at(knots, whole + 1))
+        return low + (high - low) * (level - whole) ** k
+    def error(k):
+        return sum(weight * (predicted(level, k) - rating) ** 2 for level, rating, weight in settings)
+    return min((1 + step / 20 for step in range(101)), key=error), predicted
+
+
+def rating_at(knots, level):
+    """The rating the whole levels' knots give a level, linear between them."""
+    if level <= knots[0][0]:
+        return knots[0][1]
+    for (level1, elo1), (level2, elo2) in zip(knots, knots[1:]):
+        if level <= level2:
+            return elo1 + (elo2 - elo1) * (level - level1) / (level2 - level1)
+    return knots[-1][1]
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     table = read_table(sys.argv[2]) if len(sys.argv) == 3 else None
-    points = read_points(sys.argv[1], table)
-    if len(points) < 2:
+    levels, settings = read_points(sys.argv[1], table)
+    if len(levels) < 2:
         sys.exit("level_table.py: fewer than two levels with a finite rating")
-    fitted = rising(points)
-    # Pooled points share a rating; only the first of each run is a knot, so the table rises.
-    knots, last = [], None
-    for (level, _, _), rating in zip(points, fitted):
-        if last is None or round(rating) > last:
-            knots.append(f"{{{level:g}, {round(rating)}}}" if level == int(level) else f"{{{level:.2f}, {round(rating)}}}")
-            last = round(rating)
-    print("constexpr LevelRating LevelRatings[] = {\n    " + ", ".join(knots) + ",\n};")
+    fitted = rising(levels)
+    # Pooled levels share a rating; only the first of each run is a knot, so the table rises.
+    knots = []
+    for (level, _, _), rating in zip(levels, fitted):
+        if not knots or round(rating) > knots[-1][1]:
+            knots.append((int(level), round(rating)))
+    print("constexpr LevelRating LevelRatings[] = {\n    " + ", ".join(f"{{{l}, {r}}}" for l, r in knots) + ",\n};")
+    if settings:
+        exponent, predicted = mix_exponent(knots, settings)
+        print(f"constexpr double MixExponent = {exponent:g};")
+        for level, rating, _ in settings:
+            print(f"// level {level:.2f}: measured {rating:.0f}, the fit gives {predicted(level, exponent):.0f}", file=sys.stderr)
 
 
 if __name__ == "__main__":
