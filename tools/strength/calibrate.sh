@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays a calibration run of the strength limit: the pairings of a schedule between the players
 # of a players file, as many small matches at once as there are cores given, each game written
-# as PGN for tools/rating. A run can be stopped and started again: finished matches are kept.
+# as PGN for tools/rating. A run can be stopped and started again: finished matches are kept;
+# a second run into the same folder (more cores) plays the matches the first has not taken.
 #
 #   tools/strength/calibrate.sh PLAYERS SCHEDULE OUTDIR CORES [BUILD]
 #
@@ -93,7 +94,11 @@ echo "calibrate: $(wc -l < "$jobs") matches to play on cores $cores" >&2
 run_job() {
     local -a job
     mapfile -d '' job < <(base64 -d <<< "$1")
-    local label=${job[0]} out=$2 cores=$3
+    local label=${job[0]} out=$2 cores=$3 lock
+    # Runs started into the same folder share its matches: a match is played once.
+    exec {lock}> "$out/logs/$label.lock"
+    flock -n "$lock" || return 0
+    grep -qs '^Result ' "$out/logs/$label.out" && return 0
     rm -f "$out/pgn/$label.pgn"
     taskset -c "$cores" "${job[@]:1}" > "$out/logs/$label.out" 2>&1 || true
     echo "$(date +%H:%M:%S) $(grep '^Result ' "$out/logs/$label.out" || echo "$label: no result, see its log")"
