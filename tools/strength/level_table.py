@@ -21,8 +21,11 @@ import sys
 def read_table(path):
     """The (level, elo) knots of the LevelRatings initialiser in a strength_limit.cpp, and its
     MixExponent (1 where it has none)."""
-    with open(path) as f:
-        source = f.read()
+    try:
+        with open(path) as f:
+            source = f.read()
+    except OSError as error:
+        sys.exit(f"level_table.py: {path}: {error.strerror}")
     body = re.search(r"LevelRatings\[\]\s*=\s*\{(.*?)\};", source, re.S)
     if not body:
         sys.exit(f"level_table.py: no LevelRatings table in {path}")
