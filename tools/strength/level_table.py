@@ -34,20 +34,20 @@ def read_table(path):
     return knots, float(exponent.group(1)) if exponent else 1.0
 
 
-def interpolate(knots, elo):
-    """Linear between the knots either side, clamped at the ends."""
-    if elo < knots[0][1]:
-        return knots[0][0]
-    for (level1, elo1), (level2, elo2) in zip(knots, knots[1:]):
-        if elo < elo2:
-            return level1 + (level2 - level1) * (elo - elo1) / (elo2 - elo1)
-    return knots[-1][0]
+def linear(points, x):
+    """The piecewise-linear function through (x, y) points sorted by x, clamped at the ends."""
+    if x <= points[0][0]:
+        return points[0][1]
+    for (x1, y1), (x2, y2) in zip(points, points[1:]):
+        if x <= x2:
+            return y1 + (y2 - y1) * (x - x1) / (x2 - x1)
+    return points[-1][1]
 
 
 def level_for_elo(table, elo):
     """The engine's mapping: the interpolated level with its fraction raised to 1/MixExponent."""
     knots, exponent = table
-    level = interpolate(knots, elo)
+    level = linear([(rating, level) for level, rating in knots], elo)
     whole = math.floor(level)
     return whole + (level - whole) ** (1 / exponent)
 
@@ -92,21 +92,11 @@ def mix_exponent(knots, settings):
     squares over k from 1 to 6)."""
     def predicted(level, k):
         whole = math.floor(level)
-        low, high = (rating_at(knots, whole), rating_at(knots, whole + 1))
+        low, high = linear(knots, whole), linear(knots, whole + 1)
         return low + (high - low) * (level - whole) ** k
     def error(k):
         return sum(weight * (predicted(level, k) - rating) ** 2 for level, rating, weight in settings)
     return min((1 + step / 20 for step in range(101)), key=error), predicted
-
-
-def rating_at(knots, level):
-    """The rating the whole levels' knots give a level, linear between them."""
-    if level <= knots[0][0]:
-        return knots[0][1]
-    for (level1, elo1), (level2, elo2) in zip(knots, knots[1:]):
-        if level <= level2:
-            return elo1 + (elo2 - elo1) * (level - level1) / (level2 - level1)
-    return knots[-1][1]
 
 
 def main():
