@@ -62,11 +62,11 @@ def read_points(path, table):
             if not row["low"] or not row["high"]:
                 continue
             half_width = (float(row["high"]) - float(row["low"])) / 2
-            point = lambda level: (level, float(row["rating"]), 1 / max(half_width, 1.0) ** 2)
+            rating, weight = float(row["rating"]), 1 / max(half_width, 1.0) ** 2
             if name.startswith("L") and name[1:].isdigit():
-                levels.append(point(float(name[1:])))
+                levels.append((float(name[1:]), rating, weight))
             elif table and name.startswith("Elo") and name[3:].isdigit():
-                settings.append(point(level_for_elo(table, int(name[3:]))))
+                settings.append((level_for_elo(table, int(name[3:])), rating, weight))
     return sorted(levels), sorted(settings)
 
 
